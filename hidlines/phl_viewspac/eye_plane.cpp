@@ -181,11 +181,14 @@ bool holds(box const &b, position const &m, double grow) {
 // (of those whose box holds the foot of the point): inside when it lies inside all. A line of
 // sight may run through material less than resabs deep, as along a torus's inner outline near
 // a cusp, along the wall of a hole to its rim, or past a block's corner, where the containment
-// takes the point as on the boundary.
-bool in_material(position const &m, solid_of_view const &s) {
+// takes the point as on the boundary. A point on one face only, inside the others near it and
+// on the body's boundary, gives that face's outward normal in on_face (else it is left zero).
+bool in_material(position const &m, solid_of_view const &s, vector &on_face) {
+    on_face = vector(0, 0, 0);
     if (!holds(s.extent, m, resabs))
         return false;
     int near = 0, within = 0;
+    vector outer(0, 0, 0);
     for (size_t i = 0; i < s.faces.size(); ++i) {
         HFACE *h = s.faces[i];
         if (!h->surface || !holds(s.boxes[i], m, resabs))
@@ -196,15 +199,32 @@ bool in_material(position const &m, solid_of_view const &s) {
             continue;
         if (!holds(s.boxes[i], foot, resabs))
             continue;
-        bool const inner = (m - foot) % h->normal(uv) < 0;
+        vector const n = h->normal(uv);
+        bool const inner = (m - foot) % n < 0;
         ++near;
         within += inner;
+        if (!inner)
+            outer = n;
     }
     // Near its faces the containment's resabs blurs the answer: the sides decide (outside one
     // of them near where two meet is outside, as at a block's corner).
-    if (near > 0)
-        return within == near;
+    if (near > 0) {
+        if (within == near - 1 && point_in_body(m, s.body) == point_body_boundary)
+            on_face = outer;
+        // A face's box holds its holes: inside all the faces near is inside only where the
+        // body's containment does not find the point clear of it.
+        return within == near && point_in_body(m, s.body) != point_body_outside;
+    }
     return point_in_body(m, s.body) == point_body_inside;
+}
+
+// Two solids whose faces lie back to back at a point close the gap between them there.
+bool back_to_back(std::vector<vector> const &on_faces) {
+    for (size_t i = 0; i < on_faces.size(); ++i)
+        for (size_t j = i + 1; j < on_faces.size(); ++j)
+            if (on_faces[i] % on_faces[j] < -(1 - resnor) * on_faces[i].len() * on_faces[j].len())
+                return true;
+    return false;
 }
 
 bool is_solid(BODY *b) {
@@ -338,13 +358,20 @@ int hidden_on_the_line_of_sight(position const &p) {
                 tried.push_back(b - close);
         }
     }
+    std::vector<vector> on_faces;
     for (size_t i = 0; i < tried.size() && !hidden; ++i) {
         position const m = eye + tried[i] * dir;
-        for (int k : near_solids)
-            if (in_material(m, in_use->solids[(size_t)k])) {
+        on_faces.clear();
+        for (int k : near_solids) {
+            vector on_face;
+            if (in_material(m, in_use->solids[(size_t)k], on_face)) {
                 hidden = true;
                 break;
             }
+            if (on_face.len() > 0)
+                on_faces.push_back(on_face);
+        }
+        hidden = hidden || back_to_back(on_faces);
     }
     return hidden ? 1 : 0;
 }

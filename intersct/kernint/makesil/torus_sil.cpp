@@ -366,8 +366,12 @@ surf_surf_int *make_torus_sil(torus const &tor, view_spec const &view, box const
     unit_vector const &A = tor.normal;
     double const r = fabs(tor.minor_radius);
     vector const V = view.direction + view.weight * (view.pos - K);
-    if (V.len() < resnor || r < resabs)
+    if (r < resabs)
         return nullptr;
+    // From an eye at the centre every line of sight lies in a meridian plane and touches the
+    // tube along two circles.
+    if (V.len() < resnor)
+        return view.weight > 0.0 && tor.doughnut() ? coaxial_circles(tor, view, V, false, plane) : nullptr;
     unit_vector const Vh = normalise(V);
     double const sigma = (Vh * A).len();
     // The coaxial circles are the silhouette only while the contacts on the tube's circles,

@@ -75,6 +75,30 @@ TEST_F(TorusSil, EyeOnTheAxisGivesTwoCirclesAtTwoHeights) {
     EXPECT_LT(e.angle, 1e-12);
 }
 
+// From the centre the cone of lines of sight touching the tube meets it along two circles, at
+// heights +-r sqrt(R^2 - r^2) / R of radius R - r^2 / R; from inside the tube, none.
+TEST_F(TorusSil, EyeAtTheCentreGivesTwoCircles) {
+    double const R = 3.0, r = 1.0;
+    torus const tor(K, A, R, r);
+    view_spec const v(K);
+    surface *pl = nullptr;
+    surf_surf_list_owner got{make_sil(tor, v, NULL_REF, pl)};
+    ASSERT_EQ(count(got.list), 2);
+    EXPECT_EQ(pl, nullptr);
+    std::set<double> heights;
+    for (surf_surf_int const *c = got.list; c; c = c->next) {
+        ASSERT_NE(circle(c), nullptr);
+        EXPECT_NEAR(circle(c)->major_axis.len(), R - r * r / R, 1e-12);
+        heights.insert(round((circle(c)->centre - K) % A * 1e9) / 1e9);
+    }
+    double const h = round(r * sqrt(R * R - r * r) / R * 1e9) / 1e9;
+    EXPECT_EQ(heights, (std::set<double>{-h, h}));
+    sil_error const e = silhouette_error(got.list, tor, v);
+    EXPECT_LT(e.dist, 1e-12);
+    EXPECT_LT(e.angle, 1e-12);
+    EXPECT_EQ(make_sil(torus(K, A, 1.0, 1.5), v), nullptr);
+}
+
 TEST_F(TorusSil, NearlyAlongTheAxisCountsAsAlong) {
     double const r = 1.0;
     torus const tor(K, A, 3.0, r);
