@@ -234,6 +234,22 @@ int create_hfaces(phl_interrupt_fn interrupt, ENTITY_LIST &edges, ENTITY_LIST &f
     return 1;
 }
 
+namespace {
+// Whether a face seen along a direction at a sine of across to its own picture plane (its
+// normal, or a cylinder's axis) is pictured narrower than resabs. A face without a finite box
+// keeps the angle alone.
+int picture_narrower_than_resabs(HFACE const *hf, double across) {
+    if (!(across < 0.001))
+        return 0;
+    BODY *b = hf->face ? Phl_Utils::BodyOfEntity(hf->face) : nullptr;
+    TRANSFORM *tr = b ? b->transform() : nullptr;
+    box const extent = hf->face ? get_face_box(hf->face, tr ? &tr->transform() : nullptr) : box();
+    if (extent.empty() || !extent.x_range().finite() || !extent.y_range().finite() || !extent.z_range().finite())
+        return 1;
+    return across * (extent.high() - extent.low()).len() < resabs;
+}
+}  // namespace
+
 int null_projected_hface(HFACE *hf) {
     surface const *s = hf ? hf->surface : nullptr;
     if (s == nullptr)
@@ -250,17 +266,7 @@ int null_projected_hface(HFACE *hf) {
             return fabs(p.normal % (eye - p.root_point)) < resabs;
         // Along a direction, the face is seen edge-on when its picture is narrower than resabs:
         // a fixed angle would take a face seen at a small angle as edge-on and hide its edges.
-        double const across = fabs(p.normal % direction_to_the_eye(p.root_point));
-        if (!(across < 0.001))
-            return 0;
-        BODY *b = hf->face ? Phl_Utils::BodyOfEntity(hf->face) : nullptr;
-        TRANSFORM *tr = b ? b->transform() : nullptr;
-        box const extent = hf->face ? get_face_box(hf->face, tr ? &tr->transform() : nullptr) : box();
-        // A face without a finite box keeps the angle alone.
-        if (extent.empty() || !extent.x_range().finite() || !extent.y_range().finite() ||
-            !extent.z_range().finite())
-            return 1;
-        return across * (extent.high() - extent.low()).len() < resabs;
+        return picture_narrower_than_resabs(hf, fabs(p.normal % direction_to_the_eye(p.root_point)));
     }
     if (s->type() == 2) {
         cone const &c = *static_cast<cone const *>(s);
@@ -272,16 +278,7 @@ int null_projected_hface(HFACE *hf) {
         if (fabs(c.sine_angle) < resabs && !perspective) {
             // As for a plane: edge-on only when the picture of the side is narrower than
             // resabs, so that a long cylinder seen just off its axis keeps its silhouettes.
-            double const across = (c.base.normal * direction_to_the_eye(c.base.centre)).len();
-            if (!(across < 0.001))
-                return 0;
-            BODY *b = hf->face ? Phl_Utils::BodyOfEntity(hf->face) : nullptr;
-            TRANSFORM *tr = b ? b->transform() : nullptr;
-            box const extent = hf->face ? get_face_box(hf->face, tr ? &tr->transform() : nullptr) : box();
-            if (extent.empty() || !extent.x_range().finite() || !extent.y_range().finite() ||
-                !extent.z_range().finite())
-                return 1;
-            return across * (extent.high() - extent.low()).len() < resabs;
+            return picture_narrower_than_resabs(hf, (c.base.normal * direction_to_the_eye(c.base.centre)).len());
         }
     }
     return 0;
