@@ -15,6 +15,7 @@
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/savres/file_info.h"
+#include "kernel/kerndata/savres/savres.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -169,20 +170,6 @@ int load(char const *path, loaded_model &m, bool history = false, FILE **kept = 
     return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
 }
 
-// Whether the file holds a history. From version 107 on its header says so; before, a file of
-// version 105 or 106 may hold one under a header whose flag is 0, which only a restore with
-// history tells: the model restored without it, a failure is its history's.
-bool holds_history(FILE *fp, loaded_model const &m) {
-    if (m.header.history & 1)
-        return true;
-    if (m.header.version >= 107 || m.header.version < 105)
-        return false;
-    loaded_model trial;
-    outcome const r =
-        api_restore_entity_list_with_history(fp, m.form == obri_text_form, trial.tops, trial.streams, trial.states);
-    return !r.ok() || trial.has_history();
-}
-
 int run_info(int argc, char **argv);
 obri_command const info_cmd("info", "FILE", run_info,
                             "  FILE  a save file (text, binary or the old binary form); a pipe is read whole,\n"
@@ -213,7 +200,9 @@ int run_info(int argc, char **argv) {
         return e;
     FileInfo info;
     api_get_file_info(info);
-    int const history = holds_history(fp, m) ? 1 : m.header.history;
+    // From version 107 on the header says whether a history is there; a file of version 105 or
+    // 106 may hold one under a flag of 0, which the restore passes over.
+    int const history = restore_passed_over_history() ? 1 : m.header.history;
     fclose(fp);
     printf("form %s\n", form_name(m.form));
     printf("version %d\nrecords %d\nentities %d\nhistory %d\n", m.header.version, m.header.records,

@@ -53,6 +53,10 @@ constinit savres_entity_hook sort_coedges_hook = nullptr;
 // The local stream of begin_local_savres.
 constinit QtxFile *local_file = nullptr;
 
+// Set when a restore passes over a history section its caller did not ask for, skipped or
+// left unread after a counted entity section.
+constinit bool passed_over_history = false;
+
 int current_version() { return get_major_version() * 100 + get_minor_version(); }
 
 bool tracing(unsigned level) { return savres_module_header.level >= level && debug_file_ptr; }
@@ -349,8 +353,8 @@ ENTITY *read_record(char *name, int &code) {
 }
 
 // Whether the next name is the start of a history section; the stream is left where it was
-// when it is not (a counted file may end without any further item).
-bool history_section_follows() {
+// when it is not (a counted file may end without any further item), or always with peek.
+bool history_section_follows(bool peek = false) {
     long const mark = set_savres_file_mark();
     char name[64];
     bool found = false;
@@ -361,7 +365,7 @@ bool history_section_follows() {
         found = false;
     EXCEPTION_END_NO_RESIGNAL
     }
-    if (!found)
+    if (!found || peek)
         rewind_savres_file(mark);
     return found;
 }
@@ -597,6 +601,9 @@ int read_records(restore_data &data, newest_entity_scope &made) {
                 data.history = 1;
             else if (data.history)
                 data.history = 0;
+            else if (restore_version_number == 105 || restore_version_number == 106)
+                // Those versions' headers do not say whether a history follows.
+                passed_over_history = history_section_follows(true);
             return 1;
         }
         while ((unsigned)data.current >= array.size()) {
@@ -776,9 +783,12 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first, std::vector<ch
     }
 }
 
+bool restore_passed_over_history() { return passed_over_history; }
+
 int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     empty_subtype_io_table();
     forget_resolved_names();
+    passed_over_history = false;
     // The records of a history section refer to subtype objects of the entity section by
     // their table index: a caller that reads the section empties the table after it.
     bool const section_reader = data.history != 0;
@@ -859,6 +869,7 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
             }
             // Records of a history section that the caller did not ask for.
             if (data.history && !caller_history) {
+                passed_over_history = true;
                 skip_failure_loses = true;
                 skip_history_section();
                 lose_unreached_records(data);

@@ -36,6 +36,10 @@ int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list);
 int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list);
 // With logging on but no current board the entities are made unrecorded, as with logging off.
 int restore_entity_list_from_file(FileInterface *file, restore_data &data);
+// Whether the last restore of an entity section passed over a history section it was not
+// asked to read (skipped, or left unread after the counted records of a file of version 105 or
+// 106, which holds one under a header flag of 0).
+bool restore_passed_over_history();
 // After the first unit of a file below 105 restored into first: every further unit, into the
 // same list; when one fails, everything the units made goes, the first's too. first's array
 // no longer holds what it made. Does nothing from 105 on.
