@@ -24,8 +24,6 @@
 
 namespace {
 
-class ObriSkin : public obri_test::command_test<ModellerTest> {};
-
 BODY *circle_at(double z, double r = 1.0) {
     VERTEX *v = new VERTEX(new APOINT(position(r, 0, z)));
     auto *e = new EDGE(v, v, new ELLIPSE(position(0, 0, z), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0), 0);
@@ -37,6 +35,29 @@ BODY *circle_at(double z, double r = 1.0) {
     c->set_wire(w);
     return new BODY(w);
 }
+
+class ObriSkin : public obri_test::command_test<ModellerTest> {
+protected:
+    // Two circles of radius r at heights 0 and 1 saved to band_circles.txt and skinned by the
+    // command into band.txt.
+    void skin_band_of(double r) {
+        ENTITY_LIST list;
+        entity_test::operation([&] {
+            list.add(circle_at(0.0, r));
+            list.add(circle_at(1.0, r));
+        });
+        std::string const in = path("band_circles.txt");
+        FILE *fp = fopen(in.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+        fclose(fp);
+        for (int i = 0; i < list.count(); ++i)
+            api_del_entity(list[i]);
+        int status = -1;
+        run("skin " + in + " " + path("band.txt"), status);
+        ASSERT_EQ(0, status) << err;
+    }
+};
 
 // Circles of one coedge each: one stripe, a cylinder face when simplified, else a skin face.
 TEST_F(ObriSkin, ThreeCirclesGiveACylinderSimplifiedElseASplineFace) {
@@ -155,21 +176,9 @@ TEST_F(ObriSkin, ScriptOfASkinNamesAFaceThatCannotBeFaceted) {
     };
     for (row const &c : rows) {
         SCOPED_TRACE(c.r);
-        ENTITY_LIST list;
-        entity_test::operation([&] {
-            list.add(circle_at(0.0, c.r));
-            list.add(circle_at(1.0, c.r));
-        });
-        std::string const in = path("band_circles.txt");
-        FILE *fp = fopen(in.c_str(), "wb");
-        ASSERT_NE(fp, nullptr);
-        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
-        fclose(fp);
-        for (int i = 0; i < list.count(); ++i)
-            api_del_entity(list[i]);
+        skin_band_of(c.r);
+        ASSERT_FALSE(HasFatalFailure());
         int status = -1;
-        run("skin " + in + " " + path("band.txt"), status);
-        ASSERT_EQ(0, status) << err;
         std::string const out = run("rwscript " + path("band.txt") + " " + path("band.rw"), status);
         EXPECT_EQ(c.status, status);
         EXPECT_EQ("1 entities written\n", out);
@@ -194,21 +203,10 @@ TEST_F(ObriSkin, HiddenLinesOfLargeSkinsAgreeWithTheRays) {
     view const views[] = {{3, 0, 0.5, false}, {3, 0, 0.5, true}, {3, 2, 1.3, false}, {3, 2, 1.3, true}, {0, 0, 5, true}};
     for (double r : {1.0, 1e3, 1e6, 1e7, 7e7}) {
         SCOPED_TRACE(r);
-        ENTITY_LIST list;
-        entity_test::operation([&] {
-            list.add(circle_at(0.0, r));
-            list.add(circle_at(1.0, r));
-        });
-        std::string const in = path("band_circles.txt");
-        FILE *fp = fopen(in.c_str(), "wb");
-        ASSERT_NE(fp, nullptr);
-        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
-        fclose(fp);
-        for (int i = 0; i < list.count(); ++i)
-            api_del_entity(list[i]);
+        skin_band_of(r);
+        ASSERT_FALSE(HasFatalFailure());
         int status = -1;
-        std::string out = run("skin " + in + " " + path("band.txt"), status);
-        ASSERT_EQ(0, status) << err;
+        std::string out;
         for (view const &v : views) {
             position const eye(v.x * r, v.y * r, v.z * r);
             char eye_text[100];

@@ -25,6 +25,7 @@
 #include "part/partbook.h"
 #include "tests/part/part_fixture.h"
 #include "tests/support/block_body.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
@@ -33,16 +34,8 @@ using namespace part_test;
 // A file of the tests' data, whole.
 std::string data_file(char const *name) {
     std::string const path = std::string(PART_DATA_DIR) + "/" + name;
-    std::string bytes;
-    FILE *fp = fopen(path.c_str(), "rb");
-    EXPECT_NE(fp, nullptr) << path;
-    if (fp == nullptr)
-        return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, fp)) > 0)
-        bytes.append(buffer, n);
-    fclose(fp);
+    std::string bytes = obri_test::path_bytes(path);
+    EXPECT_FALSE(bytes.empty()) << path;
     return bytes;
 }
 
@@ -62,6 +55,20 @@ protected:
         fwrite(text.data(), 1, text.size(), in.fp());
         rewind(in.fp());
         return api_pm_load_part(in.fp(), 1, p, 1, list);
+    }
+    // The body and its transform saved outside any part with the default stream's history;
+    // empty when the save fails.
+    static std::string saved_with_its_transform(BODY *body) {
+        ENTITY_LIST tops;
+        tops.add(body);
+        tops.add(body->transform());
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        outcome const r = api_save_entity_list_with_history(out.fp(), 1, tops, streams, states);
+        EXPECT_TRUE(r.ok()) << find_err_ident(r.error_number());
+        return r.ok() ? out.text() : std::string();
     }
     // A block made in a part with a stream of its own, then moved, each in a state of its own;
     // the part saved with its history.
@@ -280,15 +287,8 @@ TEST_F(PartFileRolls, AttributeListsChangedBetweenStatesRollWithTheirOwners) {
                 note_delta_state(outcome(0));
                 held.push_back({count(body), count(body->transform())});
             }
-            ENTITY_LIST tops;
-            tops.add(body);
-            tops.add(body->transform());
-            HISTORY_STREAM_LIST streams;
-            streams.add(get_default_stream());
-            DELTA_STATE_LIST states;
-            captured_file out;
-            ASSERT_TRUE(api_save_entity_list_with_history(out.fp(), 1, tops, streams, states).ok());
-            text = out.text();
+            text = saved_with_its_transform(body);
+            ASSERT_FALSE(text.empty());
             api_del_entity(body);
         }
         delete_all_delta_states();
@@ -405,15 +405,8 @@ TEST_F(PartFileRolls, ATransformIsInThePartOnlyWithItsBody) {
         start_delta_state();
         p->add(body);
         note_delta_state(outcome(0));
-        ENTITY_LIST tops;
-        tops.add(body);
-        tops.add(body->transform());
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        ASSERT_TRUE(api_save_entity_list_with_history(out.fp(), 1, tops, streams, states).ok());
-        text = out.text();
+        text = saved_with_its_transform(body);
+        ASSERT_FALSE(text.empty());
         delete p;
     }
     delete_all_delta_states();

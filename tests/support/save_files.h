@@ -1,6 +1,6 @@
 #pragma once
 // Save files for tests: the save and restore versions set together, the bytes written to a
-// scratch file, a file with its date blanked out, and a scratch save file in the text or the
+// scratch file or held in a named one, a file with its date blanked out, and a scratch save file in the text or the
 // tagged binary form.
 
 #include <stdio.h>
@@ -34,6 +34,19 @@ inline std::string file_bytes(FILE *fp) {
     while ((c = fgetc(fp)) != EOF)
         s += (char)c;
     rewind(fp);
+    return s;
+}
+
+// The whole file at path; empty when it cannot be read.
+inline std::string path_bytes(std::string const &path) {
+    std::string s;
+    if (FILE *f = fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+    }
     return s;
 }
 

@@ -25,6 +25,7 @@
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 #include "tests/support/block_body.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ bool writing_golden() {
     return w && *w == '1';
 }
 
-std::string read_bytes(std::string const &path) {
-    std::string s;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
-
 // Compares the bytes with the named file, or writes them there.
 void expect_golden(std::string const &bytes, std::string const &name) {
     if (writing_golden()) {
@@ -58,7 +47,7 @@ void expect_golden(std::string const &bytes, std::string const &name) {
         fclose(f);
         return;
     }
-    std::string const want = read_bytes(golden_path(name));
+    std::string const want = obri_test::path_bytes(golden_path(name));
     ASSERT_FALSE(want.empty()) << "no file " << name;
     std::string const got_masked = without_date(bytes), want_masked = without_date(want);
     if (got_masked == want_masked)
@@ -93,7 +82,7 @@ TEST_F(GoldenSave, EveryRecordKindSavesAsBefore) {
         SCOPED_TRACE(model);
         for (int from_text : {1, 0}) {
             std::string const source = std::string(model) + (from_text ? ".txt" : ".bin");
-            std::string const bytes = read_bytes(golden_path("models/" + source));
+            std::string const bytes = obri_test::path_bytes(golden_path("models/" + source));
             ASSERT_FALSE(bytes.empty()) << "no file " << source;
             ENTITY_LIST list;
             ASSERT_EQ(restored(bytes, from_text, list), 0) << source;

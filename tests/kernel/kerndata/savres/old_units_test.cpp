@@ -27,25 +27,14 @@
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
 using entity_test::captured_file;
 
-std::string bytes_of(std::string const &path) {
-    std::string s;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
-
-std::string case_file(char const *name) { return bytes_of(std::string(SAVRES_DATA_DIR) + "/" + name); }
-std::string corpus_file(char const *name) { return bytes_of(std::string(SAVRES_CORPUS_DIR) + "/" + name); }
+std::string case_file(char const *name) { return obri_test::path_bytes(std::string(SAVRES_DATA_DIR) + "/" + name); }
+std::string corpus_file(char const *name) { return obri_test::path_bytes(std::string(SAVRES_CORPUS_DIR) + "/" + name); }
 
 struct with_history {
     ENTITY_LIST list;

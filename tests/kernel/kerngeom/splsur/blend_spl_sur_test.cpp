@@ -157,21 +157,11 @@ TEST_F(BlendBaseTest, SavedFormOfABlendWithoutRadiusFunctions) {
     spline hold(new two_plane_ball(true));
     rb_blend_spl_sur const *b = static_cast<rb_blend_spl_sur const *>(hold.get_spl_sur());
     ASSERT_EQ(b->sur(), nullptr);
-    set_versions(102);
-    text_file f;
-    init_subtype_io_table();
-    hold.save();
-    write_int(77);
-    write_newline(0);
-    empty_subtype_io_table();
-    f.bytes();
-    std::unique_ptr<surface> back(restore_surface());
-    ASSERT_NE(back, nullptr);
+    std::unique_ptr<surface> back;
+    read_back_at_102(hold, back);
+    ASSERT_FALSE(HasFatalFailure());
     spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->type_name(), "exactsur");
     ASSERT_NE(e->sur(), nullptr);
-    EXPECT_EQ(read_int(), 77);
     EXPECT_EQ(b->sur(), nullptr);
     // On the ball's quarter tube about the spine, radius 2, within the approximation's fit.
     for (double u : {0.0, 0.4, 1.0})

@@ -225,10 +225,10 @@ inline spline saved_and_restored(int version, spl_sur const *d) {
     return restored_definition();
 }
 
-// A spline saved whole at 102, an integer after it, and read back as a surface: a file of that
-// version knows no procedural definitions, so it comes back as an exact spline of the
-// approximation, and the integer after it reads intact.
-inline void expect_read_at_102_as_its_approximation(spline const &hold) {
+// A spline saved whole at 102, an integer after it, and read back as a surface into back: a
+// file of that version knows no procedural definitions, so it comes back as an exact spline,
+// and the integer after it reads intact.
+inline void read_back_at_102(spline const &hold, std::unique_ptr<surface> &back) {
     set_versions(102);
     text_file f;
     init_subtype_io_table();
@@ -237,13 +237,22 @@ inline void expect_read_at_102_as_its_approximation(spline const &hold) {
     write_newline(0);
     empty_subtype_io_table();
     f.bytes();
-    std::unique_ptr<surface> back(restore_surface());
+    back.reset(restore_surface());
     ASSERT_NE(back, nullptr);
     spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->type_name(), "exactsur");
-    EXPECT_TRUE(bs3_surface_same(e->sur(), hold.get_spl_sur()->sur(), 0.0));
     EXPECT_EQ(read_int(), 77);
+}
+
+// The same, the exact spline being the spline's own approximation.
+inline void expect_read_at_102_as_its_approximation(spline const &hold) {
+    std::unique_ptr<surface> back;
+    read_back_at_102(hold, back);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_TRUE(
+        bs3_surface_same(static_cast<spline const *>(back.get())->get_spl_sur()->sur(), hold.get_spl_sur()->sur(), 0.0));
 }
 
 // A line that reports a first-order discontinuity at 1 (it saves as a plain line).
