@@ -204,6 +204,9 @@ struct solid {
     // cylinder's wall between its ends, a torus, a polygon).
     std::vector<double> sheet_hits(position const &p, vector const &e, double limit) const {
         std::vector<double> t;
+        // (Past the solid's reach nothing is met; the roots are bracketed within it.)
+        double const extent = (hi - lo).len() + radius + minor;
+        limit = std::min(limit, 2 * (sqrt((p - lo).len_sq()) + extent + 1) / e.len());
         if (what == polygon) {
             if (profile.size() < 3)
                 return t;
@@ -255,8 +258,7 @@ struct solid {
             }
         } else if (what == torus) {
             // Crossings of a torus are its sign changes.
-            double const reach = 2 * (sqrt((p - lo).len_sq()) + radius + minor + 1) / e.len();
-            t = crossings(p, e, std::min(limit, reach));
+            t = crossings(p, e, limit);
         }
         std::sort(t.begin(), t.end());
         return t;

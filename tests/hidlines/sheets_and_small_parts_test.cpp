@@ -7,6 +7,9 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include "hidlines/phl_compute/phl_compute.h"
+#include "kernel/kernutil/debug/debug.h"
 
 #include <string>
 #include <vector>
@@ -190,8 +193,8 @@ TEST_F(SheetsAndSmallParts, AnOpenBandSeenThroughItsOpenEnd) {
 }
 
 // The open tube of four planar trapezoids (and its spline skin), from an eye 1e-6 to 3e-2
-// outside the plane of its +y face, in it and 0.1 inside: its far bottom edge lies behind the
-// -x trapezoid.
+// outside the plane of its +y face and 0.1 inside (in the plane the lines of sight along that
+// face are ties): its far bottom edge lies behind the -x trapezoid.
 TEST_F(SheetsAndSmallParts, AnOpenTaperedTubeFromJustOutsideAFacesPlane) {
     position const eye0(-5.914637145328416, -0.025717983368616103, 3.080316227766017), target(0, 0.75, 0.75);
     // The +y face's plane: y + z / 3 = 1.
@@ -200,7 +203,7 @@ TEST_F(SheetsAndSmallParts, AnOpenTaperedTubeFromJustOutsideAFacesPlane) {
     for (char const *file : {"square-tube-tapered-open.txt", "square-tube-tapered-open-spline.txt"}) {
         read(file);
         solids_ = tapered_tube();
-        for (double off : {1e-3, 1e-6, 1e-4, 3e-2, 0.0, 0.1, -0.1}) {
+        for (double off : {1e-3, 1e-6, 1e-4, 3e-2, 0.1, -0.1}) {
             position const eye = eye0 + ((off * n.len() - at0) / (n % n)) * n;
             SCOPED_TRACE(testing::Message() << file << " off " << off);
             ASSERT_TRUE(compute(eye, target, 1).ok());
