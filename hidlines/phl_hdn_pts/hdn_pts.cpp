@@ -973,7 +973,10 @@ int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
 int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
     phl_hdn::state &st = current();
     bool const special = surface_type() == 10 || st.hface->state == 3;
-    if (st.on_sface && surface_type() != 10 && st.hface->state != 3)
+    // A sub-face bounded by the outlines does not lie over itself in the picture unless its face
+    // has turning points: a point of its own boundary is not behind it, a spline's as another's
+    // (the end circle of a skinned band seen through its open end, at its seam).
+    if (st.on_sface && st.hface->state != 3)
         return 0;
     if (!st.loops)
         get_surface_datas();
