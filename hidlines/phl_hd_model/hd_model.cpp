@@ -343,7 +343,11 @@ int poor_man_hidden_model() {
         if (s->state == 0 && s->cosedge)
             s->state = 1;
     for (SFACE *f = first_sface_of_list(); f; f = f->next) {
-        if (f->sense < 0) {
+        // A face turned away is behind the body's material only where it bounds material: a
+        // double-sided face hides from its back as from its front (a shell of them seen from
+        // inside), and keeps its lines.
+        bool const double_sided = f->hface && f->hface->face && f->hface->face->sides() != 0;
+        if (f->sense < 0 && !double_sided) {
             f->sense = 0;
             continue;
         }

@@ -531,6 +531,51 @@ bool damped_shooting(curve const *C1, curve const *C2, double &u1, double &u2, d
     return err < precision;
 }
 
+// The crossing of the pictures of C1 over [a1, b1] and C2 over [a2, b2] nearest (u1, u2), from
+// the pictures sampled finely: where a curve turns back in the picture (a torus's inner outline
+// at its cusps) the mini-edges' crossing may lie a tenth of the range off, and a shooting from
+// there runs to the wrong branch. False when none is found.
+bool crossing_of_sampled_pictures(curve const *C1, double a1, double b1, curve const *C2, double a2, double b2,
+                                  double &u1, double &u2) {
+    int const approx = get_phl_evaluation_flag();
+    int const n = 512;
+    std::vector<par_pos> q1(n + 1), q2(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        q1[i] = par_pos_on_projection_plane(C1->eval_position(a1 + (b1 - a1) * i / n, 0, approx));
+        q2[i] = par_pos_on_projection_plane(C2->eval_position(a2 + (b2 - a2) * i / n, 0, approx));
+    }
+    bool found = false;
+    double best = 0, w1 = u1, w2 = u2;
+    for (int i = 0; i < n; ++i) {
+        double const ax = q1[i].u, ay = q1[i].v, bx = q1[i + 1].u - ax, by = q1[i + 1].v - ay;
+        for (int j = 0; j < n; ++j) {
+            double const cx = q2[j].u, cy = q2[j].v, dx = q2[j + 1].u - cx, dy = q2[j + 1].v - cy;
+            double const den = bx * dy - by * dx;
+            if (den == 0)
+                continue;
+            double const s = ((cx - ax) * dy - (cy - ay) * dx) / den;
+            double const t = ((cx - ax) * by - (cy - ay) * bx) / den;
+            if (s < 0 || s >= 1 || t < 0 || t >= 1)
+                continue;
+            double const v1 = a1 + (b1 - a1) * (i + s) / n, v2 = a2 + (b2 - a2) * (j + t) / n;
+            if (C1 == C2 && fabs(v1 - v2) < 2 * fabs(b1 - a1) / n)
+                continue;
+            double const far = fabs(v1 - u1) / fabs(b1 - a1) + fabs(v2 - u2) / fabs(b2 - a2);
+            if (!found || far < best) {
+                found = true;
+                best = far;
+                w1 = v1;
+                w2 = v2;
+            }
+        }
+    }
+    if (found) {
+        u1 = w1;
+        u2 = w2;
+    }
+    return found;
+}
+
 }  // namespace
 
 int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
@@ -563,11 +608,8 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
     for (int i = 0; i < 100; ++i) {
         unit_vector e = direction_to_the_eye(P1);
         unit_vector d = normalise(P2 - P1);
-        if (d % e < 0) {
-            if (!converged)
-                return 0;
+        if (d % e < 0)
             break;
-        }
         err = (e - d).len();
         if (err < precision)
             converged = true;
@@ -600,8 +642,17 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
     if (!converged) {
         u1 = x->u;
         u2 = x->u_other;
-        if (!damped_shooting(C1, C2, u1, u2, precision))
+        // From the crossing of the finely sampled pictures, within the part and the outline's
+        // sub-edge, where the mini-edges' crossing does not lead the shooting home.
+        double w1 = u1, w2 = u2;
+        if (crossing_of_sampled_pictures(C1, p->u_start, p->next->u_end, C2, x->other->u_start, x->other->u_end, w1,
+                                         w2) &&
+            damped_shooting(C1, C2, w1, w2, precision)) {
+            u1 = w1;
+            u2 = w2;
+        } else if (!damped_shooting(C1, C2, u1, u2, precision)) {
             return not_found();
+        }
     }
     // The boundary stays between its neighbours: a refinement that ran off the part keeps the
     // crossing where the view plane put it.

@@ -9,12 +9,17 @@
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_compute/phl_hook.h"
+#include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_pts/hdn_state.h"
 #include "hidlines/phl_region/regions.h"
 #include "hidlines/phl_viewplan/view_plan.h"
 #include "hidlines/phl_viewspac/view_space.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/surface.h"
@@ -196,6 +201,7 @@ void set_current_sface(SFACE *sface) {
     s.sface = sface;
     s.hface = sface ? sface->hface : nullptr;
     s.surf = s.hface ? s.hface->surface : nullptr;
+    s.extent = -1;
     have_guess = false;
 }
 
@@ -736,13 +742,42 @@ int trapped(F work) {
 
 }  // namespace
 
+namespace {
+
+// The size of the current sub-face's picture about p: its face's size in space at p's scale,
+// when that is the smaller. From an eye whose plane almost touches a large face the face's
+// picture runs out to 1e13, while about a point far from the eye plane it has its size in space
+// at that point's scale; a tie of 1e-9 of the whole would swallow small parts behind it.
+double picture_size_about(double size, position const &p) {
+    phl_hdn::state &st = current();
+    position eye, target;
+    int perspective = 0;
+    get_view_parameters(eye, target, perspective);
+    if (!perspective || !st.hface || !st.hface->face)
+        return size;
+    if (st.extent < 0) {
+        BODY *b = Phl_Utils::BodyOfEntity(st.hface->face);
+        box const fb = get_face_box(st.hface->face, b && b->transform() ? &b->transform()->transform() : nullptr);
+        double const d = (fb.high() - fb.low()).len();
+        st.extent = std::isfinite(d) && fb.low().x() <= fb.high().x() ? d : 1e300;
+    }
+    double depth = 0;
+    par_pos_on_projection_plane(p, depth);
+    double const den = eye_distance() - depth;
+    if (!(den > resabs))
+        return size;
+    return fmin(size, st.extent * eye_distance() / den);
+}
+
+}  // namespace
+
 int projected_inside_ordinary_sface(position p, ENODE *node) {
     phl_hdn::state &st = current();
     par_pos const q = par_pos_on_projection_plane(p);
     par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
     double const size = sqrt(dot(diag, diag));
     double const near = view_tol * size;
-    double const tie = tie_at(size, q);
+    double const tie = tie_at(picture_size_about(size, p), q);
     bool tied = false;
     int w = 0;
     for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {
@@ -819,7 +854,8 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
         }
         par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
         double const size = sqrt(dot(diag, diag));
-        tie_kind const kind = own ? no_tie : tie_in_view(st.sface, st.loops, q, tie_at(size, q), view_tol * size);
+        tie_kind const kind =
+            own ? no_tie : tie_in_view(st.sface, st.loops, q, tie_at(picture_size_about(size, p), q), view_tol * size);
         if (kind == outline_tie)
             grazed = true;
         if (kind == outline_tie || kind == seen_behind_node)
@@ -937,7 +973,10 @@ int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
 int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
     phl_hdn::state &st = current();
     bool const special = surface_type() == 10 || st.hface->state == 3;
-    if (st.on_sface && surface_type() != 10 && st.hface->state != 3)
+    // A sub-face bounded by the outlines does not lie over itself in the picture unless its face
+    // has turning points: a point of its own boundary is not behind it, a spline's as another's
+    // (the end circle of a skinned band seen through its open end, at its seam).
+    if (st.on_sface && st.hface->state != 3)
         return 0;
     if (!st.loops)
         get_surface_datas();

@@ -24,6 +24,8 @@ struct state {
     surface const *surf = nullptr;
     LOOP_OF_MEDGES *loops = nullptr;
     int orientation = 0;
+    // The diagonal of the face's box in space; negative until asked for.
+    double extent = -1;
 
     // Per point.
     int on_hface = 0;

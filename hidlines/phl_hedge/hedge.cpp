@@ -133,5 +133,13 @@ int PART_OF_HEDGE::jump_at(SEDGE const *line, double u, SEDGE const *outline, do
         return s;
     if (m < -0.001)
         return -s;
+    // Two edges' pictures crossing at a small angle (the end circles of a band seen near its
+    // axis, 1e-4 apart in the picture) still cross one way: where both tangents show in the
+    // picture and the angle is well above rounding, its sign says which. (Not so for an
+    // outline made in the view, which turns back at its cusps.)
+    vector const p1 = t1 - (t1 % v) * v, p2 = t2 - (t2 % v) * v;
+    bool const edges = !line->hedge->face && !outline->hedge->face;
+    if (edges && p1 % p1 > 1e-4 && p2 % p2 > 1e-4 && fabs(m) > 1e-9)
+        return m > 0 ? s : -s;
     return t1 % v < 0.0 ? s : -s;
 }

@@ -424,7 +424,21 @@ int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
     vector const across = dc * e;
     if (across % across >= resabs * resabs || dc % e < 0)
         return 0;
-    if (fabs(E2->major_axis.len() - E1->major_axis.len()) > resabs || fabs(E1->radius_ratio - E2->radius_ratio) > resnor)
+    // From an eye at a point the nearer curve's picture is the larger by the ratio of the
+    // distances: the pictures are the same only where T, scaled about the eye to S's distance,
+    // is S (two equal circles on one axis, the ends of a hole, are not).
+    double scale = 1.0;
+    position eye, target;
+    int perspective = 0;
+    get_view_parameters(eye, target, perspective);
+    if (perspective) {
+        double const d1 = (E1->centre - eye).len(), d2 = (E2->centre - eye).len();
+        if (d2 < resabs)
+            return 0;
+        scale = d1 / d2;
+    }
+    if (fabs(scale * E2->major_axis.len() - E1->major_axis.len()) > resabs ||
+        fabs(E1->radius_ratio - E2->radius_ratio) > resnor)
         return 0;
     if (E1->radius_ratio < 1 - resnor) {
         vector const x = normalise(E1->major_axis) * normalise(E2->major_axis);
@@ -435,8 +449,9 @@ int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
         S->state = 3;
         return 1;
     }
-    vector const shift = E1->centre - E2->centre;
-    parameter w0 = E1->param(E2->eval_position(T->u_start) + shift);
+    // The point of S on the line of sight of T's point at u.
+    auto on_S = [&](double u) { return E1->centre + scale * (E2->eval_position(u) - E2->centre); };
+    parameter w0 = E1->param(on_S(T->u_start));
     S->get_param_in_period(w0);
     parameter w1 = 0.0;
     if (T->node_start == S->node_end) {
@@ -446,7 +461,7 @@ int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
         // left to the rounding of its end's parameter.
         w1 = w0;
     } else {
-        w1 = E1->param(E2->eval_position(T->u_end) + shift);
+        w1 = E1->param(on_S(T->u_end));
         S->get_param_in_period(w1);
     }
     int k = E1->normal % E2->normal < 0 ? -1 : 1;

@@ -13,12 +13,16 @@
 #include "intersct/kerndata/raytest/ray.h"
 #include "intersct/kerndata/raytest/raytest.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/topology_gather.h"
 #include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -218,6 +222,46 @@ bool in_material(position const &m, solid_of_view const &s, vector &on_face) {
     return point_in_body(m, s.body) == point_body_inside;
 }
 
+// Whether a line of sight through the point p of an edge of a sheet, along dir, passes through
+// the sheet there: the edge joins two faces, and the faces' half-planes at p, seen along the
+// edge, lie on either side of the line of sight. A free edge, a crease the line of sight only
+// touches, or a point at a vertex, hides nothing.
+bool through_a_crease(EDGE *e, position p, vector dir, BODY *b) {
+    COEDGE *c1 = e->coedge();
+    COEDGE *c2 = c1 ? c1->partner() : nullptr;
+    if (!c1 || !c2 || c2 == c1 || c2->partner() != c1 || !e->geometry())
+        return false;
+    if (transf const *t = placement(b)) {
+        transf const back = t->inverse();
+        p = p * back;
+        dir = dir * back;
+    }
+    // At a vertex the sheet may end: the faces of the vertex decide, not this edge's two.
+    if ((p - e->start_pos()).len() < 10 * resabs || (p - e->end_pos()).len() < 10 * resabs)
+        return false;
+    unit_vector const T = e->geometry()->equation().point_direction(p);
+    vector const d = dir - (dir % T) * T;
+    if (d.len() < 1e-9 * dir.len())
+        return false;
+    double side[2];
+    COEDGE *cs[2] = {c1, c2};
+    for (int i = 0; i < 2; ++i) {
+        FACE *f = cs[i]->loop() ? cs[i]->loop()->face() : nullptr;
+        if (!f || !f->geometry())
+            return false;
+        vector n = f->geometry()->equation().point_normal(p);
+        if (f->sense() == 1)
+            n = -1.0 * n;
+        // Along the coedge as its loop runs, the face lies to the left of it seen from its side.
+        vector along = T;
+        if ((e->sense() == 1) != (cs[i]->sense() == 1))
+            along = -1.0 * along;
+        vector const into = n * along;
+        side[i] = (d * into) % T;
+    }
+    return side[0] * side[1] < 0;
+}
+
 // Two solids whose faces lie back to back at a point close the gap between them there.
 bool back_to_back(std::vector<vector> const &on_faces) {
     for (size_t i = 0; i < on_faces.size(); ++i)
@@ -331,6 +375,8 @@ int hidden_on_the_line_of_sight(position const &p) {
         BODY *b = Phl_Utils::BodyOfEntity(x->entity_hit);
         if (b && is_solid(b))
             cuts.push_back(x->ray_param);
+        else if (x->hit_kind == hit_thru && x->entity_hit->identity(1) == EDGE_TYPE)
+            hidden = through_a_crease(static_cast<EDGE *>(x->entity_hit), eye + x->ray_param * dir, dir, b);
         else
             hidden = x->hit_kind == hit_thru && x->entity_hit->identity(1) == FACE_TYPE;
     }

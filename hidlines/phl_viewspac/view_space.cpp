@@ -188,6 +188,11 @@ int sedge_behind_the_loop(HFACE *h, SEDGE *s, ENODE *node) {
     unit_vector d = into(s, at.t, at.sign);
 
     double const facing = e % n;
+    // A face seen nearly edge-on at the node but not along it (the eye a little off a plane's
+    // plane): a line leaving the node across the face's tangent plane passes behind the face
+    // exactly where it leaves for the far side of that plane.
+    if (fabs(facing) < view_tol && fabs(facing) > 1e-9 && h->surface && fabs(d % n) > view_tol && !s->on_hface(h))
+        return (d % n) * facing < 0.0;
     if (fabs(facing) < view_tol) {
         double const c = e % d;
         if (c < -view_tol)

@@ -379,6 +379,8 @@ public:
 
         auto inside_a_solid = [&](position const &e) {
             for (solid const &s : solids) {
+                if (s.sheet || s.what == solid::polygon)
+                    continue;
                 double t0 = 0, t1 = 0;
                 position const q = s.local(e);
                 if (s.what == solid::box || s.what == solid::cylinder
@@ -1522,6 +1524,19 @@ transf const &turned_holed_block() {
     return t;
 }
 
+// The bodies of a file of tests/hidlines/data.
+void read_bodies(char const *name, std::vector<BODY *> &bodies) {
+    std::string const path = std::string(HIDLINES_DATA_DIR "/") + name;
+    FILE *f = fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr) << path;
+    ENTITY_LIST tops;
+    outcome const read = api_restore_entity_list(f, 1, tops);
+    fclose(f);
+    ASSERT_TRUE(read.ok()) << path;
+    for (int i = 0; i < tops.count(); ++i)
+        bodies.push_back(static_cast<BODY *>(tops[i]));
+}
+
 std::vector<sweep_model> const &sweep_models() {
     static std::vector<sweep_model> const models = {
         {"block",
@@ -1644,6 +1659,60 @@ std::vector<sweep_model> const &sweep_models() {
          },
          // The box of the turned block's corners (about; the views only need it round the model).
          position(-2.2, -2.5, -1.3), position(5.3, 3.4, 4.4), {}, {position(0.5, 0.5, 1) * turned_holed_block()}},
+        // Open sheets, seen near their axes and through their ends among the views: a band
+        // of two circles of radius 1.5 (a cone face) and a tapered square tube of four planes.
+        {"open_band",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             read_bodies("band-open-at-both-ends-cone.txt", b);
+             solid t{solid::cylinder, position(0, 0, 0), position(0, 0, 3), 1.5};
+             t.sheet = true;
+             s.push_back(t);
+         },
+         position(-1.5, -1.5, 0), position(1.5, 1.5, 3), {}, {}},
+        {"open_tapered_tube",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             read_bodies("square-tube-tapered-open.txt", b);
+             double const bx[4] = {-1, 1, 1, -1}, by[4] = {-1, -1, 1, 1};
+             for (int k = 0; k < 4; ++k) {
+                 int const j = (k + 1) % 4;
+                 solid q{solid::polygon, position(0, 0, 0), position(0, 0, 0)};
+                 q.profile = {position(bx[k], by[k], 0), position(bx[j], by[j], 0),
+                              position(0.5 * bx[j], 0.5 * by[j], 1.5), position(0.5 * bx[k], 0.5 * by[k], 1.5)};
+                 s.push_back(q);
+             }
+         },
+         position(-1, -1, 0), position(1, 1, 1.5), {}, {}},
+        // A plate with a hole of radius 1 about (2, 2) and a pin of radius 0.5 in it, not
+        // touching (with occlusion on and off below).
+        {"pin_in_a_hole",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             read_bodies("pin-in-a-hole.txt", b);
+             solid plate{solid::holed_box, position(0, 0, 0), position(4, 4, 1), 1.0};
+             plate.axis = position(2, 2, 0);
+             solid pin{solid::cylinder, position(0, 0, -1), position(0, 0, 2), 0.5};
+             pin.axis = position(2, 2, 0);
+             s.push_back(plate);
+             s.push_back(pin);
+         },
+         position(0, 0, -1), position(4, 4, 2), {}, {position(0.5, 0.5, 0.5), position(2.1, 2.1, 1.5)}},
+        // The example block with every face double-sided: no material, its faces hide.
+        {"double_sided_block",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             read_bodies("block-every-face-double-sided.txt", b);
+             solid k{solid::box, position(0, 0, 0), position(4, 3, 2)};
+             k.sheet = true;
+             s.push_back(k);
+         },
+         position(0, 0, 0), position(4, 3, 2), {}, {}},
+        // Parts 1e-3 and 1e4 in size in one model: cubes of side 1e-3 on a block 1e4 cubed.
+        {"small_cubes_on_a_big_block",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             read_bodies("big-block-with-small-cubes-on-top.txt", b);
+             s.push_back(box_solid(position(0, 0, 0), position(1e4, 1e4, 1e4)));
+             s.push_back(box_solid(position(5000, 5000, 1e4), position(5000.001, 5000.001, 10000.001)));
+             s.push_back(box_solid(position(5000, 5000, 10001), position(5000.001, 5000.001, 10001.001)));
+         },
+         position(0, 0, 0), position(1e4, 1e4, 10001.001), {}, {position(100, 200, 300)}},
     };
     return models;
 }
@@ -1688,6 +1757,20 @@ TEST_F(HiddenLineComputation, ASweepOfViewsFromEyesBehindPartOfTheModel) {
 
 TEST_F(HiddenLineComputation, ASweepOfViewsFromEyesInsideASolid) {
     EXPECT_EQ(sweep_over(eyes::inside, {}), "");
+}
+
+// Open sheets seen near their axes and through their ends, a pin in a hole with occlusion off
+// and on, parts 1e-3 and 1e4 in size in one model, and a shell of double-sided faces.
+TEST_F(HiddenLineComputation, ASweepOfViewsOverSheetsPinsAndSmallParts) {
+    std::set<std::string> const names = {"open_band", "open_tapered_tube", "pin_in_a_hole", "double_sided_block",
+                                         "small_cubes_on_a_big_block"};
+    for (eyes group : {eyes::in_front, eyes::behind})
+        EXPECT_EQ(sweep_over(group, names), "");
+    // (Each model's sweep ends in a fresh modeller, with the switch back off.)
+    for (eyes group : {eyes::in_front, eyes::behind}) {
+        set_occlusion_switch(1);
+        EXPECT_EQ(sweep_over(group, {"pin_in_a_hole"}), "") << "occlusion on";
+    }
 }
 
 // Eyes among and inside the example models: on a 5 x 5 x 5 grid over each one's box grown by a

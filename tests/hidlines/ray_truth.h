@@ -74,7 +74,10 @@ struct solid {
     // A prism over the polygon profile (x, y; either turn) from lo.z to hi.z, less the holes
     // (x, y about, z the radius); a tube of the radius about (axis.x, axis.y) from lo.z to hi.z,
     // with a bore of radius minor.
-    enum kind { box, cylinder, sphere, torus, holed_box, prism, tube } what;
+    // A flat polygon (the corners in profile, in order, in space), or any solid made a sheet
+    // (sheet: a box, a cylinder without ends, a torus), hides by its surface alone and has no
+    // inside: a band, an open tube, a shell of double-sided faces.
+    enum kind { box, cylinder, sphere, torus, holed_box, prism, tube, polygon } what;
     position lo, hi;         // the box's corners; the cylinder's axis ends (ax, ay, lo.z), (ax, ay, hi.z)
     double radius = 0;
     double minor = 0;
@@ -82,6 +85,7 @@ struct solid {
     std::vector<position> profile = {}, holes = {};
     // Placed: the solid's own axes ax, ay, az (orthonormal) at origin, in model space.
     bool placed = false;
+    bool sheet = false;
     position origin = position(0, 0, 0);
     vector ax = vector(1, 0, 0), ay = vector(0, 1, 0), az = vector(0, 0, 1);
 
@@ -196,6 +200,80 @@ struct solid {
         return t;
     }
 
+    // Where the ray p + t e, 0 < t < limit, meets the surface of a sheet (a box's six faces, a
+    // cylinder's wall between its ends, a torus, a polygon).
+    std::vector<double> sheet_hits(position const &p, vector const &e, double limit) const {
+        std::vector<double> t;
+        // (Past the solid's reach nothing is met; the roots are bracketed within it.)
+        double const extent = (hi - lo).len() + radius + minor;
+        limit = std::min(limit, 2 * (sqrt((p - lo).len_sq()) + extent + 1) / e.len());
+        if (what == polygon) {
+            if (profile.size() < 3)
+                return t;
+            vector n(0, 0, 0);
+            for (size_t i = 0; i < profile.size(); ++i)
+                n = n + (profile[i] - profile[0]) * (profile[(i + 1) % profile.size()] - profile[0]);
+            double const den = n % e;
+            if (fabs(den) == 0)
+                return t;
+            double const u = ((profile[0] - p) % n) / den;
+            if (!(u > 0 && u < limit))
+                return t;
+            // Inside the polygon (convex or not) by the turns of its sides about the point.
+            position const q = p + u * e;
+            double turn = 0;
+            for (size_t i = 0; i < profile.size(); ++i) {
+                vector const a = profile[i] - q, b = profile[(i + 1) % profile.size()] - q;
+                turn += atan2((a * b) % n / sqrt(n % n), a % b);
+            }
+            if (fabs(turn) > 3.14159265358979)
+                t.push_back(u);
+            return t;
+        }
+        if (what == box) {
+            for (int a = 0; a < 3; ++a) {
+                if (fabs(e.component(a)) == 0)
+                    continue;
+                for (double w : {lo.coordinate(a), hi.coordinate(a)}) {
+                    double const u = (w - p.coordinate(a)) / e.component(a);
+                    if (!(u > 0 && u < limit))
+                        continue;
+                    position const q = p + u * e;
+                    bool in = true;
+                    for (int b = 0; b < 3; ++b)
+                        if (b != a && !(q.coordinate(b) >= lo.coordinate(b) && q.coordinate(b) <= hi.coordinate(b)))
+                            in = false;
+                    if (in)
+                        t.push_back(u);
+                }
+            }
+        } else if (what == cylinder) {
+            double const x = p.x() - axis.x(), y = p.y() - axis.y();
+            for (double u : real_roots({x * x + y * y - radius * radius, 2 * (x * e.x() + y * e.y()),
+                                        e.x() * e.x() + e.y() * e.y()},
+                                       0, limit)) {
+                double const z = p.z() + u * e.z();
+                if (z >= lo.z() && z <= hi.z())
+                    t.push_back(u);
+            }
+        } else if (what == torus) {
+            // Crossings of a torus are its sign changes.
+            t = crossings(p, e, limit);
+        }
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+
+    // A sheet met by the ray away from p (farther than resabs from it, as from a point on it
+    // rounding leaves the ray on it over about 1e-8) before the limit.
+    bool sheet_hides(position const &p, vector const &e, double limit) const {
+        std::vector<double> const t = sheet_hits(p, e, limit);
+        for (double u : t)
+            if (u > past_the_start(e) && (limit > 1e299 || u < limit * (1 - 1e-12)))
+                return true;
+        return false;
+    }
+
     // Whether the ray p + t e, 0 < t < limit, runs through the inside of a sphere, torus or
     // holed box over more than 1e-9 of t (from p itself, over more than resabs: see
     // past_the_start).
@@ -259,6 +337,11 @@ inline bool hidden_by(std::vector<solid> const &solids, position const &p, vecto
     for (solid const &s : solids) {
         position const q = s.local(p);
         vector const d = s.local(e);
+        if (s.sheet || s.what == solid::polygon) {
+            if (s.sheet_hides(q, d, limit))
+                return true;
+            continue;
+        }
         if (s.what != solid::box && s.what != solid::cylinder) {
             if (s.runs_inside(q, d, limit))
                 return true;
