@@ -286,19 +286,27 @@ int merge_two_nodes(ENODE *a, ENODE *b) {
         obri_fprintf(debug_file_ptr, " The node %d lies on the node %d \n", a->number, b->number);
     if (a == b)
         return 0;
-    int entered = 0;
+    // Only the ends still at a move (a node found on several sub-faces is merged once each),
+    // and a keeps no sub-edges: each end moves once, and b lists each sub-edge once.
     for (SEDGE_TO_NODE *e = a->sedges; e; e = e->next) {
         SEDGE *s = e->sedge;
         if (!s)
             continue;
-        if (s->node_start == a)
+        e->sedge = nullptr;
+        bool moved = false;
+        if (s->node_start == a) {
             s->node_start = b;
-        else
-            s->node_end = b;
-        if (entered < 2) {
-            new SEDGE_TO_NODE(b, s);
-            ++entered;
+            moved = true;
         }
+        if (s->node_end == a) {
+            s->node_end = b;
+            moved = true;
+        }
+        bool listed = false;
+        for (SEDGE_TO_NODE *x = b->sedges; x && !listed; x = x->next)
+            listed = x->sedge == s;
+        if (moved && !listed)
+            new SEDGE_TO_NODE(b, s);
     }
     return 1;
 }
@@ -349,6 +357,18 @@ int coincidence_of_node_and_sedge(ENODE *node, SEDGE *S) {
 }
 
 namespace {
+
+// The tie at q by the chord s-t: no more than `tie`, and no more than the rounding on the scale
+// of q and of the chord's ends as they weigh at q. A face seen from close to its plane reaches
+// far across the picture; its size says nothing of the rounding where its far end weighs
+// nothing (a plate's side face seen from just before its end, a point just inside its picture).
+double tie_by_chord(double tie, par_pos const &q, par_pos const &s, par_pos const &t) {
+    par_vec const d = t - s;
+    double const len2 = dot(d, d);
+    double const f = len2 > 0 ? fmin(1.0, fmax(0.0, dot(q - s, d) / len2)) : 0.0;
+    double const scale = (1 - f) * (fabs(s.u) + fabs(s.v)) + f * (fabs(t.u) + fabs(t.v));
+    return fmin(tie, 1e-9 * (1.0 + scale + fabs(q.u) + fabs(q.v)));
+}
 
 // Within `tie` of the chord of a mini-edge: on the boundary as far as the view frame can tell.
 bool on_the_chord(par_pos const &q, par_pos const &s, par_pos const &t, double tie) {
@@ -692,14 +712,15 @@ tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, do
         MEDGE *first = l->medges, *m = first;
         do {
             par_pos const s = m->xy_start, t = m->xy_end;
-            bool tied = on_the_chord(q, s, t, tie);
+            double const tie_m = tie_by_chord(tie, q, s, t);
+            bool tied = on_the_chord(q, s, t, tie_m);
             // Near the chord's box, where the arc may lie.
             bool const close = q.u > fmin(s.u, t.u) - near && q.u < fmax(s.u, t.u) + near &&
                                q.v > fmin(s.v, t.v) - near && q.v < fmax(s.v, t.v) + near;
             if (!tied && curved_medge(m) && close)
-                tied = projected_arc(m, false).near(q, tie);
+                tied = projected_arc(m, false).near(q, tie_m);
             if (tied) {
-                ENODE *const v = F->sense > 0 ? node_at_end(m, q, tie) : nullptr;
+                ENODE *const v = F->sense > 0 ? node_at_end(m, q, tie_m) : nullptr;
                 node_tie const at = v ? behind_the_node(F, v, m->sedge) : not_decided;
                 if (at == hides)
                     return hidden_behind_node;
@@ -752,7 +773,8 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
         do {
             par_pos const s = m->xy_start, t = m->xy_end;
             double const dy = t.v - s.v;
-            tied = tied || on_the_chord(q, s, t, tie);
+            double const tie_m = tie_by_chord(tie, q, s, t);
+            tied = tied || on_the_chord(q, s, t, tie_m);
             // An end on the ray's height counts for one of its two mini-edges only.
             if (fabs(dy) >= resabs && (s.v <= q.v) != (t.v <= q.v)) {
                 double const x = crossing_x(m, q);
@@ -766,7 +788,7 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
                             return 0;
                     }
                 }
-                tied = tied || fabs(q.u - x) < tie;
+                tied = tied || fabs(q.u - x) < tie_m;
                 if (q.u < x)
                     w += dy > 0 ? 1 : -1;
             }
