@@ -380,7 +380,7 @@ public:
     }
 };
 
-TEST_F(ARandomAssembly, DISABLED_OfBlocksFromFixedSeedsAgreesWithTheRays) {
+TEST_F(ARandomAssembly, OfBlocksFromFixedSeedsAgreesWithTheRays) {
     std::vector<unsigned> seeds;
     for (unsigned s = 1; s <= 24; ++s)
         seeds.push_back(s);
