@@ -908,6 +908,49 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
     return 0;
 }
 
+namespace {
+
+// Whether p lies on the curve of a sub-edge of the loops, within its range.
+bool on_the_boundary(LOOP_OF_MEDGES *loops, position const &p) {
+    SEDGE const *last = nullptr;
+    for (LOOP_OF_MEDGES *l = loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            SEDGE *s = m->sedge;
+            if (s != last && has_curve(s)) {
+                last = s;
+                parameter u = s->u_mid();
+                if (s->hedge->test_point(p, u, u) && s->param_inside(u))
+                    return true;
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    return false;
+}
+
+// Whether the sub-edge X runs from the node on the face's surface (a little from the node and at
+// its middle): an edge of another body lying on the face, or along its boundary, where bodies
+// touch, is not behind it.
+bool runs_on_the_surface(HFACE *h, SEDGE *X, ENODE const *node) {
+    if (!h || !h->surface || !has_curve(X))
+        return false;
+    double const from = X->node_start == node ? X->u_start : X->u_end;
+    double const to = X->node_start == node ? X->u_end : X->u_start;
+    int const approx = get_phl_evaluation_flag();
+    for (double f : {0.01, 0.5}) {
+        position const p = X->hedge->curve->eval_position(from + f * (to - from), 0, approx);
+        position const q = h->surface->eval_position(h->param(p, NULL_REF));
+        if ((q - p).len() >= resabs)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
     phl_hdn::state &st = current();
     st.coincident = 0;
@@ -939,6 +982,11 @@ int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
     }
     if (st.coincident) {
         if (!node) {
+            // On the sub-face's boundary (an edge of another body lying along one of its edges,
+            // where bodies touch) the face lies beside the point, never in front of it: which
+            // side of it the point's own faces take says nothing.
+            if (on_the_boundary(st.loops, p))
+                return 0;
             par_pos const uv = param_with_guess(st.hface, p);
             unit_vector const n = st.hface->normal(uv);
             if (S && st.sface->sense * front_or_back_side_of_face(S, nullptr, n) < 0)
@@ -948,7 +996,7 @@ int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
                 SEDGE *X = e->sedge;
                 if (!X || X->state != 0 || !has_curve(X))
                     continue;
-                if (sedge_behind_the_loop(st.hface, X, node) == 1)
+                if (!runs_on_the_surface(st.hface, X, node) && sedge_behind_the_loop(st.hface, X, node) == 1)
                     new INTER_OF_SEDGE(X, X->node_start == node ? X->u_start : X->u_end, nullptr, 0.0);
             }
         }

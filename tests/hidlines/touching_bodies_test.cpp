@@ -232,6 +232,24 @@ TEST_F(TouchingBodies, BlocksTouchingEdgeToEdge) {
     EXPECT_EQ(wrong_edges(position(-3.0440017, -13.126784, 1.2772614), position(0, 0, 0), 0), "");
 }
 
+// An edge of one block lying along an edge of another's face: the face lies beside it, not in
+// front (the edge shared by B's top and side faces on A's top edge; the bottom edges where
+// four cubes meet, seen from below with the eye just off the plane x = 0).
+TEST_F(TouchingBodies, AnEdgeAlongAnotherBodysEdgeIsNotHiddenByItsFaces) {
+    add_block(position(0, 0, 0), position(1, 1, 1));
+    add_block(position(1, 0, 0), position(2, 1, 1));
+    add_block(position(0.25, -0.5, 0.25), position(0.75, 0, 0.75));
+    EXPECT_EQ(wrong_edges(position(3.2187174449649314, 0.25, 8.267064625674765), position(1, 0.25, 0.5), 0), "");
+    TearDown();
+    SetUp();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            add_block(position(i, j, 0), position(i + 1, j + 1, 1));
+    EXPECT_EQ(wrong_edges(position(4.358898943540674e-06, -4.356563280402279, -11.641408201005696),
+                          position(0, 0.5, 0.5), 1),
+              "");
+}
+
 // ---------------------------------------------------------------------------------------
 // Assemblies drawn at random.
 
@@ -249,7 +267,7 @@ std::vector<block_of> assembly(unsigned seed, position &lo, position &hi) {
     std::vector<box3> boxes;
     auto size = [&] { return uniform(0.3, 1.5); };
     boxes.push_back({{0, 0, 0}, {size(), size(), size()}});
-    int const want = 2 + pick(4);
+    int const want = 2 + pick(6);
     for (int tries = 0; (int)boxes.size() < want && tries < 200; ++tries) {
         box3 const &base = boxes[pick((int)boxes.size())];
         int const axis = pick(3);
@@ -337,6 +355,22 @@ public:
             position const eye = mid + 3 * size * vector(rho * cos(a), rho * sin(a), z);
             views.push_back({eye, mid, 0});
             views.push_back({eye, mid, 1});
+        }
+        // Just off the plane of a face of a block, looking at the face's middle.
+        for (int i = 0; i < 2; ++i) {
+            solid const &s = solids_[std::uniform_int_distribution<int>(0, (int)solids_.size() - 1)(rng)];
+            int const a = std::uniform_int_distribution<int>(0, 2)(rng);
+            double const side = uniform(0, 1) < 0.5 ? -1.0 : 1.0;
+            vector axes[3] = {s.ax, s.ay, s.az};
+            vector const half = 0.5 * (s.hi - s.lo);
+            position const centre = s.origin + (s.placed ? vector(0, 0, 0) : s.lo - position(0, 0, 0)) +
+                                    half.x() * axes[0] + half.y() * axes[1] + half.z() * axes[2];
+            position const at = centre + side * half.component(a) * axes[a];
+            vector const w = normalise(uniform(-1, 1) * axes[(a + 1) % 3] + uniform(-1, 1) * axes[(a + 2) % 3]);
+            double const off = (i ? 1e-3 : 1e-6) * size * (uniform(0, 1) < 0.5 ? -1.0 : 1.0);
+            position const eye = at + 3 * size * w + off * side * axes[a];
+            views.push_back({eye, at, 0});
+            views.push_back({eye, at, 1});
         }
         for (int i = 0, found = 0; i < 40 && found < 3; ++i) {
             position const eye(uniform(lo.x(), hi.x()), uniform(lo.y(), hi.y()), uniform(lo.z(), hi.z()));
