@@ -110,7 +110,8 @@ public:
 
     vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
 
-    // The rays' answer at p when the line of sight turned by `turn` each way keeps it: 1 hidden,
+    // The rays' answer at p when the line of sight turned by `turn` each way (along two axes
+    // square to it and between them) keeps it: 1 hidden,
     // 0 seen, -1 a tie. Behind the eye plane hidden, within the turn of it a tie.
     int decided_hidden(position const &p, double turn) const {
         vector const e = to_eye(p);
@@ -124,7 +125,8 @@ public:
         double const limit = perspective_ ? 1.0 : 1e300;
         bool const h = hidden_by(solids_, p, e, limit);
         vector const u = normalise(e.make_ortho()), v = normalise(e * u);
-        for (vector const &d : {u, -1.0 * u, v, -1.0 * v})
+        vector const w = normalise(u + v), x = normalise(u - v);
+        for (vector const &d : {u, -1.0 * u, v, -1.0 * v, w, -1.0 * w, x, -1.0 * x})
             if (hidden_by(solids_, p, e + turn * e.len() * d, limit) != h)
                 return -1;
         return h;
