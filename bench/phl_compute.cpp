@@ -1,7 +1,8 @@
 // Speed of a whole hidden-line computation through api_phl_compute: the scene of 100 cylinders
 // and 117 blocks (1002 planar and cylindrical faces) seen obliquely, parallel and perspective,
-// and n x n grids of unit blocks of pitch 2 seen from (1, 1, 1) in parallel or from (60, 50, 40)
-// towards the grid's centre in perspective, each computation in a board rolled back afterwards.
+// and n x n grids of unit blocks of pitch 2 (apart) or 1 (each touching its neighbours face to
+// face) seen from (1, 1, 1) in parallel or from (60, 50, 40) towards the grid's centre in
+// perspective, each computation in a board rolled back afterwards.
 // The counters: result edges and the peak of the library's own memory.
 
 #include <benchmark/benchmark.h>
@@ -40,18 +41,20 @@ void BM_api_phl_compute(benchmark::State &state) {
 
 BENCHMARK(BM_api_phl_compute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_grid_phl_compute(benchmark::State &state) {
+// An n x n grid of unit blocks at the pitch (1: each touching its neighbours face to face).
+void grid_phl_compute(benchmark::State &state, double pitch) {
     initialize_kernel();
     initialize_precise_hidden_line();
     int const n = (int)state.range(0), perspective = (int)state.range(1);
     ENTITY_LIST bodies;
     open_bulletin_board(0);
     for (int i = 0; i < n * n; ++i) {
-        position const lo(2.0 * (i % n), 2.0 * (i / n), 0);
+        position const lo(pitch * (i % n), pitch * (i / n), 0);
         bodies.add(obri_test::make_block_body(lo, lo + vector(1, 1, 1)).body);
     }
     close_bulletin_board(1, 0);
-    position const target = perspective ? position(n - 0.5, n - 0.5, 0.5) : position(0, 0, 0);
+    double const middle = 0.5 * (pitch * (n - 1) + 1);
+    position const target = perspective ? position(middle, middle, 0.5) : position(0, 0, 0);
     position const eye = perspective ? position(60, 50, 40) : position(100, 100, 100);
     int edges = 0;
     for (auto _ : state) {
@@ -71,7 +74,19 @@ void BM_grid_phl_compute(benchmark::State &state) {
     terminate_kernel();
 }
 
+void BM_grid_phl_compute(benchmark::State &state) { grid_phl_compute(state, 2.0); }
+void BM_touching_grid_phl_compute(benchmark::State &state) { grid_phl_compute(state, 1.0); }
+
 BENCHMARK(BM_grid_phl_compute)
+    ->Args({5, 0})
+    ->Args({10, 0})
+    ->Args({20, 0})
+    ->Args({40, 0})
+    ->Args({20, 1})
+    ->Args({40, 1})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_touching_grid_phl_compute)
     ->Args({5, 0})
     ->Args({10, 0})
     ->Args({20, 0})

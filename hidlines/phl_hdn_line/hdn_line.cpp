@@ -153,6 +153,24 @@ bool dropped_at_a_node(MEDGE const *m, parameter u, MEDGE const *o, parameter u_
     return at_start ? j < 0 : j > 0;
 }
 
+// Whether the sub-edge X runs from the node N along the sub-edge Y (an edge of another body lying
+// on Y, as where bodies touch): its points a little from N, and at its middle, lie on Y's curve
+// within Y. A face bounded by Y lies beside X, never in front of it.
+bool runs_along(SEDGE *X, SEDGE *Y, ENODE const *N) {
+    if (!has_curve(X) || !has_curve(Y) || (X->node_start != N && X->node_end != N))
+        return false;
+    double const from = X->node_start == N ? X->u_start : X->u_end;
+    double const to = X->node_start == N ? X->u_end : X->u_start;
+    int const approx = get_phl_evaluation_flag();
+    for (double f : {0.01, 0.5}) {
+        position const p = X->hedge->curve->eval_position(from + f * (to - from), 0, approx);
+        parameter u = Y->u_mid();
+        if (!Y->hedge->test_point(p, u, u) || !Y->param_inside(u))
+            return false;
+    }
+    return true;
+}
+
 bool boxes_overlap(par_box const &a, par_box const &b) {
     return a.low().u <= b.high().u && b.low().u <= a.high().u && a.low().v <= b.high().v && b.low().v <= a.high().v;
 }
@@ -383,6 +401,8 @@ int get_jumps_of_visibility_at_nodes() {
                 for (SEDGE_TO_NODE *x = N->sedges; x; x = x->next) {
                     SEDGE *X = x->sedge;
                     if (!X || X == ks || X == ps || X->state != 0 || !has_curve(X))
+                        continue;
+                    if (runs_along(X, ks, N) || runs_along(X, ps, N))
                         continue;
                     int r = sedge_projected_inside_the_face(X, N, K);
                     if (r == 0)

@@ -292,19 +292,27 @@ int merge_two_nodes(ENODE *a, ENODE *b) {
         obri_fprintf(debug_file_ptr, " The node %d lies on the node %d \n", a->number, b->number);
     if (a == b)
         return 0;
-    int entered = 0;
+    // Only the ends still at a move (a node found on several sub-faces is merged once each),
+    // and a keeps no sub-edges: each end moves once, and b lists each sub-edge once.
     for (SEDGE_TO_NODE *e = a->sedges; e; e = e->next) {
         SEDGE *s = e->sedge;
         if (!s)
             continue;
-        if (s->node_start == a)
+        e->sedge = nullptr;
+        bool moved = false;
+        if (s->node_start == a) {
             s->node_start = b;
-        else
-            s->node_end = b;
-        if (entered < 2) {
-            new SEDGE_TO_NODE(b, s);
-            ++entered;
+            moved = true;
         }
+        if (s->node_end == a) {
+            s->node_end = b;
+            moved = true;
+        }
+        bool listed = false;
+        for (SEDGE_TO_NODE *x = b->sedges; x && !listed; x = x->next)
+            listed = x->sedge == s;
+        if (moved && !listed)
+            new SEDGE_TO_NODE(b, s);
     }
     return 1;
 }
@@ -355,6 +363,18 @@ int coincidence_of_node_and_sedge(ENODE *node, SEDGE *S) {
 }
 
 namespace {
+
+// The tie at q by the chord s-t: no more than `tie`, and no more than the rounding on the scale
+// of q and of the chord's ends as they weigh at q. A face seen from close to its plane reaches
+// far across the picture; its size says nothing of the rounding where its far end weighs
+// nothing (a plate's side face seen from just before its end, a point just inside its picture).
+double tie_by_chord(double tie, par_pos const &q, par_pos const &s, par_pos const &t) {
+    par_vec const d = t - s;
+    double const len2 = dot(d, d);
+    double const f = len2 > 0 ? fmin(1.0, fmax(0.0, dot(q - s, d) / len2)) : 0.0;
+    double const scale = (1 - f) * (fabs(s.u) + fabs(s.v)) + f * (fabs(t.u) + fabs(t.v));
+    return fmin(tie, 1e-9 * (1.0 + scale + fabs(q.u) + fabs(q.v)));
+}
 
 // Within `tie` of the chord of a mini-edge: on the boundary as far as the view frame can tell.
 bool on_the_chord(par_pos const &q, par_pos const &s, par_pos const &t, double tie) {
@@ -698,14 +718,15 @@ tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, do
         MEDGE *first = l->medges, *m = first;
         do {
             par_pos const s = m->xy_start, t = m->xy_end;
-            bool tied = on_the_chord(q, s, t, tie);
+            double const tie_m = tie_by_chord(tie, q, s, t);
+            bool tied = on_the_chord(q, s, t, tie_m);
             // Near the chord's box, where the arc may lie.
             bool const close = q.u > fmin(s.u, t.u) - near && q.u < fmax(s.u, t.u) + near &&
                                q.v > fmin(s.v, t.v) - near && q.v < fmax(s.v, t.v) + near;
             if (!tied && curved_medge(m) && close)
-                tied = projected_arc(m, false).near(q, tie);
+                tied = projected_arc(m, false).near(q, tie_m);
             if (tied) {
-                ENODE *const v = F->sense > 0 ? node_at_end(m, q, tie) : nullptr;
+                ENODE *const v = F->sense > 0 ? node_at_end(m, q, tie_m) : nullptr;
                 node_tie const at = v ? behind_the_node(F, v, m->sedge) : not_decided;
                 if (at == hides)
                     return hidden_behind_node;
@@ -787,7 +808,8 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
         do {
             par_pos const s = m->xy_start, t = m->xy_end;
             double const dy = t.v - s.v;
-            tied = tied || on_the_chord(q, s, t, tie);
+            double const tie_m = tie_by_chord(tie, q, s, t);
+            tied = tied || on_the_chord(q, s, t, tie_m);
             // An end on the ray's height counts for one of its two mini-edges only.
             if (fabs(dy) >= resabs && (s.v <= q.v) != (t.v <= q.v)) {
                 double const x = crossing_x(m, q);
@@ -801,7 +823,7 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
                             return 0;
                     }
                 }
-                tied = tied || fabs(q.u - x) < tie;
+                tied = tied || fabs(q.u - x) < tie_m;
                 if (q.u < x)
                     w += dy > 0 ? 1 : -1;
             }
@@ -922,6 +944,49 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
     return 0;
 }
 
+namespace {
+
+// Whether p lies on the curve of a sub-edge of the loops, within its range.
+bool on_the_boundary(LOOP_OF_MEDGES *loops, position const &p) {
+    SEDGE const *last = nullptr;
+    for (LOOP_OF_MEDGES *l = loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            SEDGE *s = m->sedge;
+            if (s != last && has_curve(s)) {
+                last = s;
+                parameter u = s->u_mid();
+                if (s->hedge->test_point(p, u, u) && s->param_inside(u))
+                    return true;
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    return false;
+}
+
+// Whether the sub-edge X runs from the node on the face's surface (a little from the node and at
+// its middle): an edge of another body lying on the face, or along its boundary, where bodies
+// touch, is not behind it.
+bool runs_on_the_surface(HFACE *h, SEDGE *X, ENODE const *node) {
+    if (!h || !h->surface || !has_curve(X))
+        return false;
+    double const from = X->node_start == node ? X->u_start : X->u_end;
+    double const to = X->node_start == node ? X->u_end : X->u_start;
+    int const approx = get_phl_evaluation_flag();
+    for (double f : {0.01, 0.5}) {
+        position const p = X->hedge->curve->eval_position(from + f * (to - from), 0, approx);
+        position const q = h->surface->eval_position(h->param(p, NULL_REF));
+        if ((q - p).len() >= resabs)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
     phl_hdn::state &st = current();
     st.coincident = 0;
@@ -953,6 +1018,11 @@ int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
     }
     if (st.coincident) {
         if (!node) {
+            // On the sub-face's boundary (an edge of another body lying along one of its edges,
+            // where bodies touch) the face lies beside the point, never in front of it: which
+            // side of it the point's own faces take says nothing.
+            if (on_the_boundary(st.loops, p))
+                return 0;
             par_pos const uv = param_with_guess(st.hface, p);
             unit_vector const n = st.hface->normal(uv);
             if (S && st.sface->sense * front_or_back_side_of_face(S, nullptr, n) < 0)
@@ -962,7 +1032,7 @@ int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
                 SEDGE *X = e->sedge;
                 if (!X || X->state != 0 || !has_curve(X))
                     continue;
-                if (sedge_behind_the_loop(st.hface, X, node) == 1)
+                if (!runs_on_the_surface(st.hface, X, node) && sedge_behind_the_loop(st.hface, X, node) == 1)
                     new INTER_OF_SEDGE(X, X->node_start == node ? X->u_start : X->u_end, nullptr, 0.0);
             }
         }

@@ -404,10 +404,12 @@ int hidden_on_the_line_of_sight(position const &p) {
                 tried.push_back(b - close);
         }
     }
+    // The faces a line of sight grazes, over its whole length: two grazed back to back, at one
+    // point or at two (along the faces of two bodies that touch, one on each side of it), leave
+    // it no turn that misses both.
     std::vector<vector> on_faces;
     for (size_t i = 0; i < tried.size() && !hidden; ++i) {
         position const m = eye + tried[i] * dir;
-        on_faces.clear();
         for (int k : near_solids) {
             vector on_face;
             if (in_material(m, in_use->solids[(size_t)k], on_face)) {

@@ -209,7 +209,9 @@ public:
     }
 
     // The rays' answer at p when it is the same for the line of sight turned by about 1e-7 each
-    // way (a line of sight along a face or grazing a surface is a tie either answer may take):
+    // way, along two axes square to it and between them (a line of sight along a face or grazing
+    // a surface is a tie either answer may take; one along the line where two blocks touch edge
+    // to edge enters one or the other turned along either axis, neither turned between them):
     // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there; a point within that turn of
     // the eye plane is a tie, one behind it hidden.
     int decided_hidden(position const &p, double turn = 1e-7) const {
@@ -224,7 +226,8 @@ public:
         double const limit = perspective_ ? 1.0 : 1e300;
         bool const h = hidden_by(solids_, p, e, limit);
         vector const u = normalise(e.make_ortho()), v = normalise(e * u);
-        for (vector const &d : {u, -1.0 * u, v, -1.0 * v})
+        vector const w = normalise(u + v), x = normalise(u - v);
+        for (vector const &d : {u, -1.0 * u, v, -1.0 * v, w, -1.0 * w, x, -1.0 * x})
             if (hidden_by(solids_, p, e + turn * e.len() * d, limit) != h)
                 return -1;
         return h;
@@ -429,14 +432,21 @@ public:
                             edge_on.push_back(f);
                 int wrong = 0, ties = 0, points = 0;
                 std::string first;
-                for (PHL_EDGE *r : results())
-                    for (segment_of const &sg : segments(r))
+                for (PHL_EDGE *r : results()) {
+                    std::vector<segment_of> const all = segments(r);
+                    for (segment_of const &sg : all)
                         for (double f : {0.02, 0.3, 0.5, 0.7, 0.98}) {
                             position const p = point_of(r, sg.a + f * (sg.b - sg.a));
                             int h = decided_hidden(p);
                             for (flat const &q : edge_on)
                                 if (fabs((p - q.at) % q.normal) < 1e-9)
                                     h = -1;
+                            // Within resabs of an end of its edge (on an edge shorter than
+                            // 50 resabs) a point is the end as far as the rays can tell: they
+                            // pass over a stretch inside a solid shorter than that.
+                            if (!all.empty() && ((p - point_of(r, all.front().a)).len() < resabs ||
+                                                 (p - point_of(r, all.back().b)).len() < resabs))
+                                h = -1;
                             ++points;
                             if (h < 0) {
                                 ++ties;
@@ -452,6 +462,7 @@ public:
                                             " " + std::to_string(p.y()) + " " + std::to_string(p.z());
                             }
                         }
+                }
                 // From inside a solid with no edges (a sphere) there is nothing to give.
                 if (wrong || (points == 0 && group != eyes::inside))
                     failed += what + ": " + std::to_string(wrong) + " of " + std::to_string(points) + first + "\n";
@@ -1537,6 +1548,14 @@ void read_bodies(char const *name, std::vector<BODY *> &bodies) {
         bodies.push_back(static_cast<BODY *>(tops[i]));
 }
 
+// Blocks, each with its box for the rays.
+void add_blocks(std::vector<BODY *> &b, std::vector<solid> &s, std::vector<std::pair<position, position>> const &boxes) {
+    for (auto const &[lo, hi] : boxes) {
+        b.push_back(obri_test::make_block_body(lo, hi).body);
+        s.push_back(box_solid(lo, hi));
+    }
+}
+
 std::vector<sweep_model> const &sweep_models() {
     static std::vector<sweep_model> const models = {
         {"block",
@@ -1713,6 +1732,46 @@ std::vector<sweep_model> const &sweep_models() {
              s.push_back(box_solid(position(5000, 5000, 10001), position(5000.001, 5000.001, 10001.001)));
          },
          position(0, 0, 0), position(1e4, 1e4, 10001.001), {}, {position(100, 200, 300)}},
+        // Bodies that touch: face to face (one beside, one on part of a face), stacked flush, edge
+        // to edge, at a vertex, a plate 1e-5 thick lying on a block, and a grid of cubes.
+        {"blocks_face_to_face",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s,
+                        {{position(0, 0, 0), position(1, 1, 1)},
+                         {position(1, 0, 0), position(2, 1, 1)},
+                         {position(0.25, -0.5, 0.25), position(0.75, 0, 0.75)}});
+         },
+         position(0, -0.5, 0), position(2, 1, 1), {},
+         {position(0.5, 0.5, 0.5), position(1.5, 0.5, 0.5), position(0.5, -0.25, 0.5)}},
+        {"blocks_stacked_flush",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s, {{position(0, 0, 0), position(1, 1, 1)}, {position(0, 0, 1), position(1, 1, 2)}});
+         },
+         position(0, 0, 0), position(1, 1, 2), {}, {position(0.5, 0.5, 0.5), position(0.4, 0.6, 1.5)}},
+        {"blocks_edge_to_edge",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s, {{position(0, 0, 0), position(1, 1, 1)}, {position(-1, 0, 1), position(0, 1, 2)}});
+         },
+         position(-1, 0, 0), position(1, 1, 2), {}, {position(0.5, 0.5, 0.5), position(-0.5, 0.5, 1.5)}},
+        {"blocks_at_a_vertex",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s, {{position(0, 0, 0), position(1, 1, 1)}, {position(1, 1, 1), position(2, 1.8, 1.6)}});
+         },
+         position(0, 0, 0), position(2, 1.8, 1.6), {}, {position(0.5, 0.5, 0.5), position(1.5, 1.4, 1.3)}},
+        {"plate_on_a_block",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s,
+                        {{position(0, 0, -1), position(10, 10, -0.99999)}, {position(2, 2, -3), position(8, 8, -1)}});
+         },
+         position(0, 0, -3), position(10, 10, -0.99999), {},
+         {position(5, 5, -0.999995), position(5, 5, -2)}},
+        {"cubes_3_by_3",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             for (int i = 0; i < 3; ++i)
+                 for (int j = 0; j < 3; ++j)
+                     add_blocks(b, s, {{position(i, j, 0), position(i + 1, j + 1, 1)}});
+         },
+         position(0, 0, 0), position(3, 3, 1), {}, {position(1.5, 1.5, 0.5), position(0.5, 2.5, 0.5)}},
     };
     return models;
 }
@@ -1771,6 +1830,12 @@ TEST_F(HiddenLineComputation, ASweepOfViewsOverSheetsPinsAndSmallParts) {
         set_occlusion_switch(1);
         EXPECT_EQ(sweep_over(group, {"pin_in_a_hole"}), "") << "occlusion on";
     }
+}
+
+TEST_F(HiddenLineComputation, ASweepOfViewsOverBodiesThatTouch) {
+    EXPECT_EQ(sweep_over(eyes::in_front, {"blocks_face_to_face", "blocks_stacked_flush", "blocks_edge_to_edge",
+                                          "blocks_at_a_vertex", "plate_on_a_block", "cubes_3_by_3"}),
+              "");
 }
 
 // Eyes among and inside the example models: on a 5 x 5 x 5 grid over each one's box grown by a
