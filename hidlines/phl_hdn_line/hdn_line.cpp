@@ -677,9 +677,33 @@ int lose_unowned_silhouette_edges(ENTITY_LIST const *results) {
 
 namespace {
 
-// The sub-edge of the part (a whole one) cut where the line of sight changes its answer: from
-// samples along it, each change bisected to rounding. The last part made is returned.
-PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
+// Cuts the part (a whole sub-edge) at u, the rest following with the answer given; the rest
+// is returned.
+PART_OF_HEDGE *cut_part(PART_OF_HEDGE *p, double u, int visibility) {
+    PART_OF_HEDGE *rest = new PART_OF_HEDGE(p->sedge);
+    rest->u_start = u;
+    rest->u_end = p->u_end;
+    rest->next = p->next;
+    rest->visibility = visibility;
+    p->u_end = u;
+    p->next = rest;
+    return rest;
+}
+
+// Between lo, answered h_lo, and hi, answered otherwise: where the answer changes, to rounding.
+double change_between(double lo, double hi, int h_lo, double rounding, curve const *C, int approx) {
+    for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
+        double const m = 0.5 * (lo + hi);
+        if (m <= lo || m >= hi)
+            break;
+        (hidden_on_the_line_of_sight(C->eval_position(m, 0, approx)) == h_lo ? lo : hi) = m;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Where no outline bounds what may hide: from samples along the sub-edge, each change bisected
+// to rounding. The last part made is returned.
+PART_OF_HEDGE *parts_by_samples(PART_OF_HEDGE *whole) {
     SEDGE *S = whole->sedge;
     curve const *C = S->hedge->curve;
     int const approx = get_phl_evaluation_flag();
@@ -698,24 +722,44 @@ PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
     double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
     PART_OF_HEDGE *p = whole;
     p->visibility = h[0];
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (h[i] != h[i + 1])
+            p = cut_part(p, change_between(t[i], t[i + 1], h[i], rounding, C, approx), h[i + 1]);
+    return p;
+}
+
+// The sub-edge of the part (a whole one) cut where the line of sight changes its answer. It can
+// change only where the line passes behind an outline nearer the eye, or crosses the eye plane:
+// cut there, each piece is judged once, at its middle. The last part made is returned.
+PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
+    if (lines_of_sight_need_samples())
+        return parts_by_samples(whole);
+    SEDGE *S = whole->sedge;
+    curve const *C = S->hedge->curve;
+    int const approx = get_phl_evaluation_flag();
+    double const a = S->u_start, b = S->u_end;
+    double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
+    std::vector<line_of_sight_cut> const cuts = line_of_sight_cuts(S);
+    std::vector<double> ends{a};
+    for (line_of_sight_cut const &c : cuts)
+        ends.push_back(c.u);
+    ends.push_back(b);
+    size_t const n = ends.size() - 1;
+    std::vector<double> middle(n);
+    std::vector<int> h(n);
+    for (size_t i = 0; i < n; ++i) {
+        middle[i] = 0.5 * (ends[i] + ends[i + 1]);
+        h[i] = hidden_on_the_line_of_sight(C->eval_position(middle[i], 0, approx));
+    }
+    PART_OF_HEDGE *p = whole;
+    p->visibility = h[0];
+    for (size_t i = 0; i + 1 < n; ++i) {
         if (h[i] == h[i + 1])
             continue;
-        double lo = t[i], hi = t[i + 1];
-        for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
-            double const m = 0.5 * (lo + hi);
-            if (m <= lo || m >= hi)
-                break;
-            (hidden_at(m) == h[i] ? lo : hi) = m;
-        }
-        PART_OF_HEDGE *rest = new PART_OF_HEDGE(S);
-        rest->u_start = 0.5 * (lo + hi);
-        rest->u_end = p->u_end;
-        rest->next = p->next;
-        rest->visibility = h[i + 1];
-        p->u_end = rest->u_start;
-        p->next = rest;
-        p = rest;
+        // A cut placed only within its slack: the rays place the change, between the middles.
+        double const u = cuts[i].slack > 0 ? change_between(middle[i], middle[i + 1], h[i], rounding, C, approx)
+                                           : ends[i + 1];
+        p = cut_part(p, u, h[i + 1]);
     }
     return p;
 }

@@ -2,10 +2,13 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "hidlines/phl_func/phl_utils.h"
+#include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_viewspac/view_space.h"
 #include "intersct/kerndata/raytest/hit.h"
@@ -19,6 +22,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/topology_gather.h"
 #include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -126,8 +130,8 @@ struct sight {
 };
 constinit sight *in_use = nullptr;
 constinit int inside_material = 0;
-// A quarter of the largest side of the smallest face's box: what hides a stretch of a line
-// from the eye is at least about that wide, so samples this far apart find it.
+// A quarter of the largest side of the smallest face's box: the step of the samples where no
+// outline bounds what may hide (a hider narrower than that may be missed there).
 constinit double step = 0.0;
 
 transf const *placement(BODY *b) {
@@ -230,6 +234,234 @@ bool back_to_back(std::vector<vector> const &on_faces) {
 bool is_solid(BODY *b) {
     auto const k = in_use->solid_index.find(b);
     return k != in_use->solid_index.end() && k->second >= 0;
+}
+
+
+// The outlines seen from the eye, for the cuts of the lines along their lines of sight: each
+// outline's curve as pieces whose chords stand for it within an angle, filed by direction on
+// the six sides of a cube about the eye. The chord of a piece seen from the eye is an arc of a
+// great circle, a straight segment on a side of the cube: its box there is exact, grown by the
+// angle the curve may stray from it.
+constexpr int sides_cells = 128;
+// A piece spans at most this angle, and its curve strays from its chord by at most about
+// stray (an outline's curve is cut finer until it does).
+constexpr double widest = 0.1, stray = 1e-3;
+
+struct arc_piece {
+    SEDGE const *sedge;
+    double u0, u1;
+    vector a, b;  // from the eye to the ends
+    double tol;   // the angle the curve may stray from the chord
+};
+
+struct outline_index {
+    std::vector<arc_piece> pieces;
+    // Per cell of the cube's sides, the pieces filed there (cells, then first of each).
+    std::vector<int> first, filed;
+    bool samples = false;
+};
+constinit outline_index *outlines = nullptr;
+// Which pieces one line's search has met.
+std::vector<unsigned> outline_marks;
+constinit unsigned mark_generation = 0;
+
+bool straight_curve(curve const *c) { return c->type() == 1; }
+
+double angle_between(vector const &a, vector const &b) { return atan2((a * b).len(), a % b); }
+
+// The chords of the curve over [u0, u1], seen from the eye.
+template <class F>
+void arcs_of(curve const *c, double u0, double u1, position const &eye, int approx, F emit) {
+    auto at = [&](double u) { return c->eval_position(u, 0, approx) - eye; };
+    vector const A = at(u0), B = at(u1);
+    if (straight_curve(c)) {
+        int const n = (int)fmin(4096.0, fmax(1.0, ceil(angle_between(A, B) / widest)));
+        vector prev = A;
+        for (int i = 1; i <= n; ++i) {
+            double const v = i == n ? u1 : u0 + (u1 - u0) * i / n;
+            vector const next = i == n ? B : at(v);
+            emit(u0 + (u1 - u0) * (i - 1) / n, v, prev, next, 0.0);
+            prev = next;
+        }
+        return;
+    }
+    struct span {
+        double u0, u1;
+        vector a, b;
+        int depth;
+    };
+    std::vector<span> todo;
+    int const start = 8;
+    vector prev = A;
+    for (int i = 1; i <= start; ++i) {
+        double const v = i == start ? u1 : u0 + (u1 - u0) * i / start;
+        vector const next = i == start ? B : at(v);
+        todo.push_back({u0 + (u1 - u0) * (i - 1) / start, v, prev, next, 0});
+        prev = next;
+    }
+    std::reverse(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        span const s = todo.back();
+        todo.pop_back();
+        double const um = 0.5 * (s.u0 + s.u1);
+        vector const m = at(um);
+        double const off = angle_between(m, 0.5 * (s.a + s.b));
+        if ((off <= stray && angle_between(s.a, s.b) <= widest) || s.depth >= 16) {
+            emit(s.u0, s.u1, s.a, s.b, 2 * off + 1e-9);
+            continue;
+        }
+        todo.push_back({um, s.u1, m, s.b, s.depth + 1});
+        todo.push_back({s.u0, um, s.a, m, s.depth + 1});
+    }
+}
+
+// The side of the cube about the eye a direction points to, and where on it.
+int side_of(vector const &d, double &x, double &y) {
+    int a = 0;
+    for (int k = 1; k < 3; ++k)
+        if (fabs(d.component(k)) > fabs(d.component(a)))
+            a = k;
+    double const t = fabs(d.component(a));
+    x = t > 0 ? d.component((a + 1) % 3) / t : 0;
+    y = t > 0 ? d.component((a + 2) % 3) / t : 0;
+    return 2 * a + (d.component(a) > 0);
+}
+
+int cell_index(double u) { return (int)fmin(sides_cells - 1.0, fmax(0.0, floor((u + 1) * 0.5 * sides_cells))); }
+
+// The cells of the sides the arc from a to b (grown by tol) passes, as ranges of cells about
+// points along it one cell apart, each grown by half that step: f(side, i0, i1, j0, j1).
+template <class F>
+void cells_of_arc(vector const &a, vector const &b, double tol, F f, int depth = 0) {
+    double ax, ay, bx, by;
+    int const sa = side_of(a, ax, ay), sb = side_of(b, bx, by);
+    // On a side, (x, y) changes by at most 2 per radian.
+    double const cell = 2.0 / sides_cells;
+    double const grow = 2 * tol + 1e-9 + 0.5 * cell;
+    if (sa == sb || depth >= 40) {
+        auto along = [&](int side, double x0, double y0, double x1, double y1) {
+            int const n = 1 + (int)fmin(4.0 * sides_cells, ceil(fmax(fabs(x1 - x0), fabs(y1 - y0)) / cell));
+            for (int k = 0; k <= n; ++k) {
+                double const x = x0 + (x1 - x0) * k / n, y = y0 + (y1 - y0) * k / n;
+                f(side, cell_index(x - grow), cell_index(x + grow), cell_index(y - grow), cell_index(y + grow));
+            }
+        };
+        along(sa, ax, ay, bx, by);
+        if (sa != sb)
+            along(sb, bx, by, bx, by);
+        return;
+    }
+    vector const m = 0.5 * (a + b);
+    // A chord through the eye has no arc (a curve through the eye hides nothing seen).
+    if (m.len() <= 1e-12 * (a.len() + b.len()))
+        return;
+    cells_of_arc(a, m, tol, f, depth + 1);
+    cells_of_arc(m, b, tol, f, depth + 1);
+}
+
+size_t cell_at(int side, int i, int j) { return ((size_t)side * sides_cells + (size_t)i) * sides_cells + (size_t)j; }
+
+void build_outlines(position const &eye) {
+    outlines = new outline_index;
+    int const approx = get_phl_evaluation_flag();
+    for (HFACE *h = first_hface_of_list(); h; h = h->next)
+        if (h->state == 4)
+            outlines->samples = true;
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+        if (s->silhouette == 0 || s->state == 2 || !s->hedge || !s->hedge->curve || !(s->u_end > s->u_start))
+            continue;
+        arcs_of(s->hedge->curve, s->u_start, s->u_end, eye, approx,
+                [&](double u0, double u1, vector const &a, vector const &b, double tol) {
+                    outlines->pieces.push_back({s, u0, u1, a, b, tol});
+                });
+    }
+    // By cell, counted first, then filed (a piece met twice in a cell is met once by marks).
+    size_t const n = 6 * (size_t)sides_cells * sides_cells;
+    outlines->first.assign(n + 1, 0);
+    std::vector<int> last;
+    auto file_all = [&](auto put) {
+        last.assign(n, -1);
+        for (size_t k = 0; k < outlines->pieces.size(); ++k) {
+            arc_piece const &p = outlines->pieces[k];
+            cells_of_arc(p.a, p.b, p.tol, [&](int side, int i0, int i1, int j0, int j1) {
+                for (int i = i0; i <= i1; ++i)
+                    for (int j = j0; j <= j1; ++j)
+                        if (size_t const c = cell_at(side, i, j); last[c] != (int)k) {
+                            last[c] = (int)k;
+                            put(c, (int)k);
+                        }
+            });
+        }
+    };
+    file_all([&](size_t c, int) { ++outlines->first[c + 1]; });
+    for (size_t c = 0; c < n; ++c)
+        outlines->first[c + 1] += outlines->first[c];
+    outlines->filed.resize((size_t)outlines->first[n]);
+    std::vector<int> next(outlines->first.begin(), outlines->first.end() - 1);
+    file_all([&](size_t c, int k) { outlines->filed[(size_t)next[c]++] = k; });
+}
+
+// Where the chords a-b and c-d (from the eye) are seen in one direction: their fractions s, t.
+bool chords_cross(vector const &a, vector const &b, vector const &c, vector const &d, double slack, double &s,
+                  double &t) {
+    vector const n1 = a * b, n2 = c * d;
+    double const ds = (a - b) % n2, dt = (c - d) % n1;
+    if (ds == 0 || dt == 0)
+        return false;
+    s = (a % n2) / ds;
+    t = (c % n1) / dt;
+    if (!(s >= -slack && s <= 1 + slack && t >= -slack && t <= 1 + slack))
+        return false;
+    return (a + s * (b - a)) % (c + t * (d - c)) > 0;
+}
+
+// The parameters u on the line's curve and v on the outline's where both are seen in one
+// direction from the eye, from a guess: by Newton's steps on their central projections onto a
+// plane square to that direction. False when the steps do not settle.
+bool same_direction(curve const *line, curve const *outline, position const &eye, int approx, double &u, double &v) {
+    vector p(0, 0, 0), q(0, 0, 0);
+    for (int k = 0; k < 40; ++k) {
+        position P0, Q0;
+        vector P1, Q1;
+        line->eval(u, P0, P1);
+        outline->eval(v, Q0, Q1);
+        vector const P = P0 - eye, Q = Q0 - eye;
+        double const lp = P.len(), lq = Q.len();
+        if (lp <= 0 || lq <= 0)
+            return false;
+        vector const w0 = P / lp + Q / lq;
+        if (w0.len() < 1e-6)
+            return false;
+        vector const w = w0 / w0.len();
+        if (k == 0) {
+            p = normalise(w.make_ortho());
+            q = w * p;
+        }
+        double const pw = P % w, qw = Q % w;
+        if (pw <= 0 || qw <= 0)
+            return false;
+        double const f1 = (P % p) / pw - (Q % p) / qw, f2 = (P % q) / pw - (Q % q) / qw;
+        double const a11 = ((P1 % p) * pw - (P % p) * (P1 % w)) / (pw * pw);
+        double const a21 = ((P1 % q) * pw - (P % q) * (P1 % w)) / (pw * pw);
+        double const a12 = -((Q1 % p) * qw - (Q % p) * (Q1 % w)) / (qw * qw);
+        double const a22 = -((Q1 % q) * qw - (Q % q) * (Q1 % w)) / (qw * qw);
+        double const det = a11 * a22 - a12 * a21;
+        double const size = fabs(a11 * a22) + fabs(a12 * a21);
+        if (!(fabs(det) > 1e-12 * size) || size == 0)
+            return false;
+        double const du = -(f1 * a22 - f2 * a12) / det, dv = -(a11 * f2 - a21 * f1) / det;
+        if (!std::isfinite(du) || !std::isfinite(dv))
+            return false;
+        u += du;
+        v += dv;
+        // Settled when the step moves either point by less than rounding of its distance.
+        if (fabs(du) * P1.len() <= 1e-14 * lp && fabs(dv) * Q1.len() <= 1e-14 * lq)
+            return true;
+        if (k > 4 && fabs(du) * P1.len() <= 1e-11 * lp && fabs(dv) * Q1.len() <= 1e-11 * lq)
+            return true;
+    }
+    (void)approx;
+    return false;
 }
 
 }  // namespace
@@ -376,7 +608,122 @@ int hidden_on_the_line_of_sight(position const &p) {
     return hidden ? 1 : 0;
 }
 
+std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
+    std::vector<line_of_sight_cut> cuts;
+    if (!in_use || inside_material || !s || !s->hedge || !s->hedge->curve || !(s->u_end > s->u_start))
+        return cuts;
+    position eye, target;
+    int perspective = 0;
+    get_view_parameters(eye, target, perspective);
+    if (!outlines)
+        build_outlines(eye);
+    curve const *C = s->hedge->curve;
+    int const approx = get_phl_evaluation_flag();
+    double const a = s->u_start, b = s->u_end;
+    double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
+    vector const back = normalise(eye - target);
+    std::vector<unsigned> &mark = outline_marks;
+    if (mark.size() != outlines->pieces.size())
+        mark.assign(outlines->pieces.size(), 0);
+    std::vector<int> met;
+    arcs_of(C, a, b, eye, approx, [&](double u0, double u1, vector const &A, vector const &B, double tol) {
+        // Across the eye plane.
+        double const ga = A % back, gb = B % back;
+        if ((ga < 0) != (gb < 0)) {
+            double u;
+            if (straight_curve(C)) {
+                u = u0 + (u1 - u0) * ga / (ga - gb);
+            } else {
+                double lo = u0, hi = u1;
+                for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
+                    double const m = 0.5 * (lo + hi);
+                    if (m <= lo || m >= hi)
+                        break;
+                    bool const behind = (C->eval_position(m, 0, approx) - eye) % back >= 0;
+                    ((behind == (ga >= 0)) ? lo : hi) = m;
+                }
+                u = 0.5 * (lo + hi);
+            }
+            if (u > a + rounding && u < b - rounding)
+                cuts.push_back({u, 0.0});
+        }
+        // Behind the eye plane nothing is seen.
+        if (ga >= 0 && gb >= 0)
+            return;
+        if (++mark_generation == 0) {
+            std::fill(mark.begin(), mark.end(), 0);
+            mark_generation = 1;
+        }
+        met.clear();
+        cells_of_arc(A, B, tol, [&](int side, int i0, int i1, int j0, int j1) {
+            for (int i = i0; i <= i1; ++i)
+                for (int j = j0; j <= j1; ++j) {
+                    size_t const c = cell_at(side, i, j);
+                    for (int k = outlines->first[c]; k < outlines->first[c + 1]; ++k) {
+                        int const o = outlines->filed[(size_t)k];
+                        if (mark[(size_t)o] != mark_generation) {
+                            mark[(size_t)o] = mark_generation;
+                            met.push_back(o);
+                        }
+                    }
+                }
+        });
+        for (int o : met) {
+            arc_piece const &q = outlines->pieces[(size_t)o];
+            if (q.sedge == s)
+                continue;
+            double fs, ft;
+            if (!chords_cross(A, B, q.a, q.b, 1e-9, fs, ft))
+                continue;
+            curve const *O = q.sedge->hedge->curve;
+            double u = u0 + fs * (u1 - u0), v = q.u0 + ft * (q.u1 - q.u0);
+            double slack = 0.0;
+            if (!same_direction(C, O, eye, approx, u, v)) {
+                // Where Newton's steps do not settle (lines seen nearly along one another), the
+                // chords' crossing stands, and the rays place the change within the piece.
+                u = u0 + fs * (u1 - u0);
+                v = q.u0 + ft * (q.u1 - q.u0);
+                slack = u1 - u0;
+            }
+            double const vs = 1e-9 * (fabs(q.sedge->u_start) + fabs(q.sedge->u_end) + 1.0);
+            if (!(u > a + rounding && u < b - rounding) || !(v >= q.sedge->u_start - vs && v <= q.sedge->u_end + vs))
+                continue;
+            // Only an outline nearer the eye than the line may change what hides it.
+            vector const P = C->eval_position(u, 0, approx) - eye, Q = O->eval_position(v, 0, approx) - eye;
+            if (Q.len() > P.len() + 10 * resabs || P % back >= 0)
+                continue;
+            cuts.push_back({u, slack});
+        }
+    });
+    std::sort(cuts.begin(), cuts.end(),
+              [](line_of_sight_cut const &x, line_of_sight_cut const &y) { return x.u < y.u; });
+    // One cut where several meet (at the ends of two pieces, or of two outlines).
+    std::vector<line_of_sight_cut> kept;
+    for (line_of_sight_cut const &c : cuts)
+        if (kept.empty() || c.u - kept.back().u > rounding)
+            kept.push_back(c);
+        else
+            kept.back().slack = fmax(kept.back().slack, c.slack);
+    return kept;
+}
+
+int lines_of_sight_need_samples() {
+    if (!in_use)
+        return 0;
+    if (!outlines) {
+        position eye, target;
+        int perspective = 0;
+        get_view_parameters(eye, target, perspective);
+        build_outlines(eye);
+    }
+    return outlines->samples ? 1 : 0;
+}
+
 void drop_lines_of_sight() {
+    delete outlines;
+    outlines = nullptr;
+    outline_marks.clear();
+    outline_marks.shrink_to_fit();
     delete in_use;
     in_use = nullptr;
     step = 0.0;
