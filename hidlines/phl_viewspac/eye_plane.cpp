@@ -37,11 +37,6 @@ struct solid_of_view {
     std::vector<box> boxes;
 };
 
-// Directions from the eye on the six sides of a cube about it, each side a grid of cells: a
-// cell lists the faces whose boxes some line of sight through it can meet, so that a line of
-// sight is tested against those only.
-constexpr int cells = 96;
-
 bool finite(box const &b);
 
 // From p to the nearest point of the box grown by the ray's radius; 0 inside it or for an
@@ -59,40 +54,58 @@ double nearest_distance(box const &b, position const &p) {
     return sqrt(sum);
 }
 
-struct direction_cell {
-    int side;  // axis a, sign: 2a (negative) or 2a + 1
-    int i, j;
-};
-
-direction_cell cell_of(vector const &d) {
-    int a = 0;
-    for (int k = 1; k < 3; ++k)
-        if (fabs(d.component(k)) > fabs(d.component(a)))
-            a = k;
-    double const t = fabs(d.component(a));
-    auto index = [](double u) { return (int)fmin(cells - 1.0, fmax(0.0, floor((u + 1) * 0.5 * cells))); };
-    return {2 * a + (d.component(a) > 0), index(d.component((a + 1) % 3) / t), index(d.component((a + 2) % 3) / t)};
+// The segment from e to e + d meets the box (an unbounded box, always).
+bool segment_meets(box const &b, position const &e, vector const &d) {
+    if (!finite(b))
+        return true;
+    double t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        double const lo = b.low().coordinate(a), hi = b.high().coordinate(a), c = e.coordinate(a), v = d.component(a);
+        if (fabs(v) <= 1e-300) {
+            if (c < lo || c > hi)
+                return false;
+            continue;
+        }
+        double u = (lo - c) / v, w = (hi - c) / v;
+        if (u > w)
+            std::swap(u, w);
+        t0 = fmax(t0, u);
+        t1 = fmin(t1, w);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
 }
 
 // What the lines of sight are tested against: the view model's faces, the closed bodies among
-// their owners, the faces by direction; null when not in use.
+// their owners, the faces by direction; null when not in use. Directions from the eye are
+// filed on the six sides of a cube about it, each side a grid of cells (finer with more
+// faces): a cell lists the faces whose boxes some line of sight through it can meet, so that a
+// line of sight is tested against those only.
 struct sight {
     std::vector<ENTITY *> faces;
     std::vector<solid_of_view> solids;
-    // Per face: its solid's index (-1 for a sheet's), and how near the eye its box comes.
+    // Per face: its solid's index (-1 for a sheet's), how near the eye its box comes, and its
+    // box grown by the ray's radius.
     std::vector<int> solid_of_face;
     std::vector<double> reach;
+    std::vector<box> grown;
     std::unordered_map<BODY *, int> solid_index;
-    std::vector<std::vector<int>> by_direction = std::vector<std::vector<int>>(6 * cells * cells);
+    int cells = 1;
+    // The faces met in every direction; per cell (side, i, j), those filed there.
+    std::vector<int> everywhere, first, filed;
 
-    // The cells of each side through which a line of sight from the eye may meet the box.
-    void file(int face, box const &b, position const &eye) {
-        box const g = enlarge_box(b, 2 * resabs);
-        if (!finite(g) || g >> eye) {
-            for (std::vector<int> &c : by_direction)
-                c.push_back(face);
-            return;
-        }
+    int index(double u) const {
+        return (int)fmin(cells - 1.0, fmax(0.0, floor((fmax(-2.0, fmin(2.0, u)) + 1) * 0.5 * cells)));
+    }
+    size_t at(int side, int i, int j) const { return ((size_t)side * cells + (size_t)i) * cells + (size_t)j; }
+
+    // The cells of each side through which a line of sight from the eye may meet the box:
+    // f(side, i0, i1, j0, j1); false when it may be met in every direction.
+    template <class F>
+    bool ranges(box const &g, position const &eye, F f) const {
+        if (!finite(g) || g >> eye)
+            return false;
         vector const lo = g.low() - eye, hi = g.high() - eye;
         for (int a = 0; a < 3; ++a)
             for (int sign : {-1, 1}) {
@@ -103,29 +116,61 @@ struct sight {
                 // The range of (q_b - e_b) / t over the box, t in [t0, t1]; unbounded where the
                 // box comes (nearly) to the eye's plane square to the axis.
                 bool const reaches = t0 <= 1e-9 * t1;
-                auto range = [&](int b, int &first, int &last) {
+                auto range = [&](int b, int &from, int &to) {
                     double const b0 = lo.component(b), b1 = hi.component(b);
                     double const u0 = b0 >= 0 ? b0 / t1 : reaches ? -2.0 : b0 / t0;
                     double const u1 = b1 <= 0 ? b1 / t1 : reaches ? 2.0 : b1 / t0;
-                    auto index = [](double u) {
-                        return (int)fmin(cells - 1.0, fmax(0.0, floor((fmax(-2.0, fmin(2.0, u)) + 1) * 0.5 * cells)));
-                    };
-                    first = index(u0 - 1e-9);
-                    last = index(u1 + 1e-9);
+                    from = index(u0 - 1e-9);
+                    to = index(u1 + 1e-9);
                 };
                 int i0, i1, j0, j1;
                 range((a + 1) % 3, i0, i1);
                 range((a + 2) % 3, j0, j1);
-                int const side = 2 * a + (sign > 0);
-                for (int i = i0; i <= i1; ++i)
-                    for (int j = j0; j <= j1; ++j)
-                        by_direction[(size_t)(side * cells + i) * cells + j].push_back(face);
+                f(2 * a + (sign > 0), i0, i1, j0, j1);
             }
+        return true;
     }
 
-    std::vector<int> const &towards(vector const &d) const {
-        direction_cell const c = cell_of(d);
-        return by_direction[(size_t)(c.side * cells + c.i) * cells + c.j];
+    // Files every face (counted first, then filed).
+    void file_all(position const &eye) {
+        size_t const n = faces.size();
+        cells = (int)fmin(96.0, fmax(4.0, ceil(2 * sqrt((double)n))));
+        size_t const count = 6 * (size_t)cells * cells;
+        first.assign(count + 1, 0);
+        everywhere.clear();
+        for (size_t k = 0; k < n; ++k)
+            if (!ranges(grown[k], eye, [&](int side, int i0, int i1, int j0, int j1) {
+                    for (int i = i0; i <= i1; ++i)
+                        for (int j = j0; j <= j1; ++j)
+                            ++first[at(side, i, j) + 1];
+                }))
+                everywhere.push_back((int)k);
+        for (size_t c = 0; c < count; ++c)
+            first[c + 1] += first[c];
+        filed.resize((size_t)first[count]);
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < n; ++k)
+            ranges(grown[k], eye, [&](int side, int i0, int i1, int j0, int j1) {
+                for (int i = i0; i <= i1; ++i)
+                    for (int j = j0; j <= j1; ++j)
+                        filed[(size_t)next[at(side, i, j)]++] = (int)k;
+            });
+    }
+
+    // The faces some line of sight in the direction may meet: f(face).
+    template <class F>
+    void towards(vector const &d, F f) const {
+        int a = 0;
+        for (int k = 1; k < 3; ++k)
+            if (fabs(d.component(k)) > fabs(d.component(a)))
+                a = k;
+        double const t = fabs(d.component(a));
+        size_t const c = at(2 * a + (d.component(a) > 0), index(d.component((a + 1) % 3) / t),
+                            index(d.component((a + 2) % 3) / t));
+        for (int k : everywhere)
+            f(k);
+        for (int k = first[c]; k < first[c + 1]; ++k)
+            f(filed[(size_t)k]);
     }
 };
 constinit sight *in_use = nullptr;
@@ -242,7 +287,8 @@ bool is_solid(BODY *b) {
 // the six sides of a cube about the eye. The chord of a piece seen from the eye is an arc of a
 // great circle, a straight segment on a side of the cube: its box there is exact, grown by the
 // angle the curve may stray from it.
-constexpr int sides_cells = 128;
+// Cells per side, finer with more pieces.
+constinit int sides_cells = 128;
 // A piece spans at most this angle, and its curve strays from its chord by at most about
 // stray (an outline's curve is cut finer until it does).
 constexpr double widest = 0.1, stray = 1e-3;
@@ -375,7 +421,8 @@ void build_outlines(position const &eye) {
                     outlines->pieces.push_back({s, u0, u1, a, b, tol});
                 });
     }
-    // By cell, counted first, then filed (a piece met twice in a cell is met once by marks).
+    // By cell, counted first, then filed.
+    sides_cells = (int)fmin(128.0, fmax(8.0, ceil(2 * sqrt((double)outlines->pieces.size()))));
     size_t const n = 6 * (size_t)sides_cells * sides_cells;
     outlines->first.assign(n + 1, 0);
     std::vector<int> last;
@@ -487,7 +534,7 @@ int judge_by_lines_of_sight() {
             continue;
         BODY *b = Phl_Utils::BodyOfEntity(h->face);
         box const extent = get_face_box(h->face, placement(b));
-        in_use->file((int)in_use->faces.size(), extent, eye);
+        in_use->grown.push_back(enlarge_box(extent, 2 * resabs));
         in_use->faces.push_back(h->face);
         in_use->solid_of_face.push_back(-1);
         in_use->reach.push_back(nearest_distance(extent, eye));
@@ -513,6 +560,7 @@ int judge_by_lines_of_sight() {
             in_use->solids[(size_t)k].boxes.push_back(extent);
         }
     }
+    in_use->file_all(eye);
     for (solid_of_view const &s : in_use->solids)
         if (holds(s.extent, eye, 0.0) && point_in_body(eye, s.body) == point_body_inside) {
             inside_material = 1;
@@ -538,74 +586,91 @@ int hidden_on_the_line_of_sight(position const &p) {
     if (dist < resabs || in_use == nullptr || in_use->faces.empty())
         return dist < resabs;
     unit_vector const dir = normalise(d);
-    ray r(eye, dir, resabs, 0);
     // Only the faces whose boxes a line of sight in its direction may meet before p, and the
     // solids they bound.
     std::vector<ENTITY *> met;
     std::vector<int> near_solids;
-    for (int i : in_use->towards(d)) {
-        if (in_use->reach[(size_t)i] > dist)
-            continue;
+    in_use->towards(d, [&](int i) {
+        if (in_use->reach[(size_t)i] > dist || !segment_meets(in_use->grown[(size_t)i], eye, d))
+            return;
         met.push_back(in_use->faces[(size_t)i]);
         int const k = in_use->solid_of_face[(size_t)i];
-        if (k >= 0 && (near_solids.empty() || near_solids.back() != k))
+        if (k >= 0 && std::find(near_solids.begin(), near_solids.end(), k) == near_solids.end())
             near_solids.push_back(k);
-    }
-    hit *h = raytest(r, (int)met.size(), met.data());
-    // A face of a sheet met before p hides it. A solid's faces and edges met before p only
-    // part the line of sight: it is hidden where a piece between them runs through material,
-    // not where it grazes an edge or passes within the ray's radius of one.
-    bool hidden = false;
-    std::vector<double> cuts{0.0};
-    for (hit *x = h; x && !hidden; x = x->next) {
-        if (x->ray_param >= dist - resabs)
-            break;
-        BODY *b = Phl_Utils::BodyOfEntity(x->entity_hit);
-        if (b && is_solid(b))
-            cuts.push_back(x->ray_param);
-        else
-            hidden = x->hit_kind == hit_thru && x->entity_hit->identity(1) == FACE_TYPE;
-    }
-    delete_hit_list(h);
-    cuts.push_back(dist);
-    // Between the cuts, and close to each side of one: where a line of sight clips a corner,
-    // its way in and out may be one hit on the corner's edge.
-    std::vector<double> tried;
-    // Just before p: a line of sight along an outline may run in material from p itself.
-    for (double close : {1e-5, 1e-4, 1e-3, 1e-2})
-        tried.push_back(dist * (1 - close));
-    // A corner clipped less than resabs deep gives one hit on its edge: there the line of sight
-    // is tried a little to either side, down to where a turn of 1e-7 would decide.
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        double const a = cuts[i], b = cuts[i + 1], quarter = 0.25 * (b - a);
-        tried.push_back(0.5 * (a + b));
-        if (i > 0)
-            tried.push_back(a);
-        for (double close : {1e-7 * dist, 1e-6 * dist, 10.0 * resabs}) {
-            if (close >= quarter)
-                continue;
-            if (i > 0)
-                tried.push_back(a + close);
-            if (i + 2 < cuts.size())
-                tried.push_back(b - close);
-        }
-    }
-    std::vector<vector> on_faces;
-    for (size_t i = 0; i < tried.size() && !hidden; ++i) {
-        position const m = eye + tried[i] * dir;
-        on_faces.clear();
-        for (int k : near_solids) {
-            vector on_face;
-            if (in_material(m, in_use->solids[(size_t)k], on_face)) {
-                hidden = true;
+    });
+    // Each point tried in material hides p whatever the other hits: the nearest few hits are
+    // tried first, and all of them only when those leave it seen.
+    auto judge = [&](int wanted, bool &complete) {
+        ray r(eye, dir, resabs, wanted);
+        hit *h = raytest(r, (int)met.size(), met.data());
+        int found = 0;
+        for (hit *x = h; x; x = x->next)
+            ++found;
+        // All the hits before p are in hand when fewer than wanted came, or the last lies past p.
+        complete = wanted == 0 || found < wanted;
+        for (hit *x = h; x && !complete; x = x->next)
+            complete = x->next == nullptr && x->ray_param >= dist - resabs;
+        // A face of a sheet met before p hides it. A solid's faces and edges met before p only
+        // part the line of sight: it is hidden where a piece between them runs through material,
+        // not where it grazes an edge or passes within the ray's radius of one.
+        bool hidden = false;
+        std::vector<double> cuts{0.0};
+        for (hit *x = h; x && !hidden; x = x->next) {
+            if (x->ray_param >= dist - resabs)
                 break;
-            }
-            if (on_face.len() > 0)
-                on_faces.push_back(on_face);
+            BODY *b = Phl_Utils::BodyOfEntity(x->entity_hit);
+            if (b && is_solid(b))
+                cuts.push_back(x->ray_param);
+            else
+                hidden = x->hit_kind == hit_thru && x->entity_hit->identity(1) == FACE_TYPE;
         }
-        hidden = hidden || back_to_back(on_faces);
-    }
-    return hidden ? 1 : 0;
+        delete_hit_list(h);
+        cuts.push_back(dist);
+        // Between the cuts, and close to each side of one: where a line of sight clips a corner,
+        // its way in and out may be one hit on the corner's edge.
+        std::vector<double> tried;
+        // Just before p: a line of sight along an outline may run in material from p itself.
+        for (double close : {1e-5, 1e-4, 1e-3, 1e-2})
+            tried.push_back(dist * (1 - close));
+        // A corner clipped less than resabs deep gives one hit on its edge: there the line of sight
+        // is tried a little to either side, down to where a turn of 1e-7 would decide.
+        for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+            double const a = cuts[i], b = cuts[i + 1], quarter = 0.25 * (b - a);
+            tried.push_back(0.5 * (a + b));
+            if (i > 0)
+                tried.push_back(a);
+            for (double close : {1e-7 * dist, 1e-6 * dist, 10.0 * resabs}) {
+                if (close >= quarter)
+                    continue;
+                if (i > 0)
+                    tried.push_back(a + close);
+                if (i + 2 < cuts.size())
+                    tried.push_back(b - close);
+            }
+        }
+        std::vector<vector> on_faces;
+        for (size_t i = 0; i < tried.size() && !hidden; ++i) {
+            position const m = eye + tried[i] * dir;
+            on_faces.clear();
+            for (int k : near_solids) {
+                vector on_face;
+                if (in_material(m, in_use->solids[(size_t)k], on_face)) {
+                    hidden = true;
+                    break;
+                }
+                if (on_face.len() > 0)
+                    on_faces.push_back(on_face);
+            }
+            hidden = hidden || back_to_back(on_faces);
+        }
+        return hidden;
+    };
+    bool complete = false;
+    if (judge(4, complete))
+        return 1;
+    if (complete)
+        return 0;
+    return judge(0, complete) ? 1 : 0;
 }
 
 std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
