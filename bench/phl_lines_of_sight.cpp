@@ -63,9 +63,11 @@ model_views cubes() {
     return m;
 }
 
+// The process's own time: the views run on one thread, and a busy machine does not skew
+// their ratio.
 double milliseconds() {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 

@@ -90,6 +90,8 @@ struct sight {
     std::vector<int> solid_of_face;
     std::vector<double> reach;
     std::vector<box> grown;
+    std::vector<HFACE *> hfaces;
+    std::vector<BODY *> body_of_face;
     std::unordered_map<BODY *, int> solid_index;
     int cells = 1;
     // The faces met in every direction; per cell (side, i, j), those filed there.
@@ -302,6 +304,9 @@ struct arc_piece {
 
 struct outline_index {
     std::vector<arc_piece> pieces;
+    // Per body, the faces of the other bodies whose boxes meet its box: where a line may run
+    // through one of them.
+    std::unordered_map<BODY *, std::vector<int>> crossed_faces;
     // Per cell of the cube's sides, the pieces filed there (cells, then first of each).
     std::vector<int> first, filed;
     bool samples = false;
@@ -421,6 +426,44 @@ void build_outlines(position const &eye) {
                     outlines->pieces.push_back({s, u0, u1, a, b, tol});
                 });
     }
+    // The bodies whose boxes meet, by a sweep along x.
+    std::unordered_map<BODY *, box> body_boxes;
+    for (size_t k = 0; k < in_use->faces.size(); ++k) {
+        BODY *b = in_use->body_of_face[k];
+        auto const known = body_boxes.find(b);
+        if (known == body_boxes.end())
+            body_boxes.emplace(b, in_use->grown[k]);
+        else
+            known->second |= in_use->grown[k];
+    }
+    std::vector<std::pair<BODY *, box>> by_x(body_boxes.begin(), body_boxes.end());
+    for (auto const &x : by_x)
+        if (!finite(x.second)) {
+            by_x.clear();  // an unbounded box meets every other: all faces may be crossed
+            for (auto const &y : body_boxes)
+                for (size_t k = 0; k < in_use->faces.size(); ++k)
+                    if (in_use->body_of_face[k] != y.first)
+                        outlines->crossed_faces[y.first].push_back((int)k);
+            break;
+        }
+    std::sort(by_x.begin(), by_x.end(), [](auto const &x, auto const &y) {
+        return x.second.low().x() < y.second.low().x() ||
+               (x.second.low().x() == y.second.low().x() && x.first < y.first);
+    });
+    std::unordered_map<BODY *, std::vector<BODY *>> meeting;
+    for (size_t i = 0; i < by_x.size(); ++i)
+        for (size_t j = i + 1; j < by_x.size() && by_x[j].second.low().x() <= by_x[i].second.high().x(); ++j)
+            if (by_x[i].second && by_x[j].second) {
+                meeting[by_x[i].first].push_back(by_x[j].first);
+                meeting[by_x[j].first].push_back(by_x[i].first);
+            }
+    if (!meeting.empty())
+        for (size_t k = 0; k < in_use->faces.size(); ++k) {
+            auto const m = meeting.find(in_use->body_of_face[k]);
+            if (m != meeting.end())
+                for (BODY *other : m->second)
+                    outlines->crossed_faces[other].push_back((int)k);
+        }
     // By cell, counted first, then filed.
     sides_cells = (int)fmin(128.0, fmax(8.0, ceil(2 * sqrt((double)outlines->pieces.size()))));
     size_t const n = 6 * (size_t)sides_cells * sides_cells;
@@ -446,6 +489,41 @@ void build_outlines(position const &eye) {
     outlines->filed.resize((size_t)outlines->first[n]);
     std::vector<int> next(outlines->first.begin(), outlines->first.end() - 1);
     file_all([&](size_t c, int k) { outlines->filed[(size_t)next[c]++] = k; });
+}
+
+// The side of the face's surface p lies on (+1 along its normal, -1 against, 0 on it), by its
+// foot on the surface.
+int side_of_face(HFACE *h, position const &p) {
+    par_pos const uv = h->param(p, NULL_REF);
+    double const d = (p - h->surface->eval_position(uv)) % h->normal(uv);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+// Where the curve over [u0, u1] (from P to Q, straying by at most stray_by from the chord)
+// passes from one side of a face's surface to the other within the face's box: into cuts.
+void through_faces(curve const *C, double u0, double u1, position const &P, position const &Q, double stray_by,
+                   std::vector<int> const &faces, int approx, double rounding, std::vector<line_of_sight_cut> &cuts) {
+    box span(P, Q);
+    span = enlarge_box(span, stray_by + 2 * resabs);
+    for (int k : faces) {
+        box const &g = in_use->grown[(size_t)k];
+        HFACE *h = in_use->hfaces[(size_t)k];
+        if (!h->surface || !(g && span))
+            continue;
+        int const s0 = side_of_face(h, P), s1 = side_of_face(h, Q);
+        if (s0 == 0 || s1 == 0 || s0 == s1)
+            continue;
+        double lo = u0, hi = u1;
+        for (int i = 0; i < 200 && hi - lo > rounding; ++i) {
+            double const m = 0.5 * (lo + hi);
+            if (m <= lo || m >= hi)
+                break;
+            (side_of_face(h, C->eval_position(m, 0, approx)) == s0 ? lo : hi) = m;
+        }
+        double const u = 0.5 * (lo + hi);
+        if (holds(g, C->eval_position(u, 0, approx), 0.0))
+            cuts.push_back({u, 0.0});
+    }
 }
 
 // Where the chords a-b and c-d (from the eye) are seen in one direction: their fractions s, t.
@@ -536,6 +614,8 @@ int judge_by_lines_of_sight() {
         box const extent = get_face_box(h->face, placement(b));
         in_use->grown.push_back(enlarge_box(extent, 2 * resabs));
         in_use->faces.push_back(h->face);
+        in_use->hfaces.push_back(h);
+        in_use->body_of_face.push_back(b);
         in_use->solid_of_face.push_back(-1);
         in_use->reach.push_back(nearest_distance(extent, eye));
         if (finite(extent)) {
@@ -691,7 +771,14 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
     if (mark.size() != outlines->pieces.size())
         mark.assign(outlines->pieces.size(), 0);
     std::vector<int> met;
+    // Where the line runs through a face of another body whose box meets its own.
+    auto const crossed = outlines->crossed_faces.find(s->hedge->body);
+    std::vector<int> const *faces_crossed =
+        crossed == outlines->crossed_faces.end() ? nullptr : &crossed->second;
     arcs_of(C, a, b, eye, approx, [&](double u0, double u1, vector const &A, vector const &B, double tol) {
+        if (faces_crossed)
+            through_faces(C, u0, u1, eye + A, eye + B, tol * fmax(A.len(), B.len()), *faces_crossed, approx, rounding,
+                          cuts);
         // Across the eye plane.
         double const ga = A % back, gb = B % back;
         if ((ga < 0) != (gb < 0)) {

@@ -266,5 +266,18 @@ TEST_F(LinesOfSight, AThinPlateSeenEdgeOnFromAmongBlocks) {
     EXPECT_NEAR(hidden_along(position(-10, 3, -1), position(-10, 3, 1)), hi - lo, 1e-9);
 }
 
+// A rod through a block's front face, with a wall behind the eye: the rod's edges are hidden
+// from where they enter the block's material, where no outline is crossed.
+TEST_F(LinesOfSight, ARodThroughAFaceIsHiddenWhereItEntersTheMaterial) {
+    add_block(position(1, 1, 8), position(1.2, 1.2, 12));
+    add_block(position(-3, -3, 10), position(3, 3, 11));
+    add_block(position(-5, -5, -2), position(5, 5, -1));
+    ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0, 10)).ok());
+    EXPECT_EQ(wrong_points(), "");
+    // The edge between the two faces turned to the eye, and the outline beside it.
+    EXPECT_NEAR(hidden_along(position(1, 1, 8), position(1, 1, 12)), 2, 1e-9);
+    EXPECT_NEAR(hidden_along(position(1.2, 1, 8), position(1.2, 1, 12)), 2, 1e-9);
+}
+
 }  // namespace
 }  // namespace hidlines_test
