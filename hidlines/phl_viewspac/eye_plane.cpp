@@ -669,15 +669,20 @@ int hidden_on_the_line_of_sight(position const &p) {
     // Only the faces whose boxes a line of sight in its direction may meet before p, and the
     // solids they bound.
     std::vector<ENTITY *> met;
-    std::vector<int> near_solids;
+    std::vector<int> met_faces, near_solids;
     in_use->towards(d, [&](int i) {
         if (in_use->reach[(size_t)i] > dist || !segment_meets(in_use->grown[(size_t)i], eye, d))
             return;
-        met.push_back(in_use->faces[(size_t)i]);
+        met_faces.push_back(i);
         int const k = in_use->solid_of_face[(size_t)i];
         if (k >= 0 && std::find(near_solids.begin(), near_solids.end(), k) == near_solids.end())
             near_solids.push_back(k);
     });
+    // Nearest first, so that once the ray has the hits it wants, farther boxes are passed by.
+    std::stable_sort(met_faces.begin(), met_faces.end(),
+                     [](int x, int y) { return in_use->reach[(size_t)x] < in_use->reach[(size_t)y]; });
+    for (int i : met_faces)
+        met.push_back(in_use->faces[(size_t)i]);
     // Each point tried in material hides p whatever the other hits: the nearest few hits are
     // tried first, and all of them only when those leave it seen.
     auto judge = [&](int wanted, bool &complete) {
@@ -709,6 +714,9 @@ int hidden_on_the_line_of_sight(position const &p) {
         // Between the cuts, and close to each side of one: where a line of sight clips a corner,
         // its way in and out may be one hit on the corner's edge.
         std::vector<double> tried;
+        // The middles first: the line of sight mostly runs through material there when hidden.
+        for (size_t i = 0; i + 1 < cuts.size(); ++i)
+            tried.push_back(0.5 * (cuts[i] + cuts[i + 1]));
         // Just before p: a line of sight along an outline may run in material from p itself.
         for (double close : {1e-5, 1e-4, 1e-3, 1e-2})
             tried.push_back(dist * (1 - close));
@@ -716,7 +724,6 @@ int hidden_on_the_line_of_sight(position const &p) {
         // is tried a little to either side, down to where a turn of 1e-7 would decide.
         for (size_t i = 0; i + 1 < cuts.size(); ++i) {
             double const a = cuts[i], b = cuts[i + 1], quarter = 0.25 * (b - a);
-            tried.push_back(0.5 * (a + b));
             if (i > 0)
                 tried.push_back(a);
             for (double close : {1e-7 * dist, 1e-6 * dist, 10.0 * resabs}) {
