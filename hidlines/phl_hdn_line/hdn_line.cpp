@@ -1,8 +1,6 @@
 #include "hidlines/phl_hdn_line/hdn_line.h"
 
 #include <math.h>
-#include <stdio.h> // Q9TEMP
-#include <time.h>
 
 #include <cmath>
 #include <unordered_set>
@@ -34,9 +32,6 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
-size_t q9_sedges = 0, q9_rays = 0; double q9_tc = 0, q9_tr = 0; // Q9TEMP
-double q9_now() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec * 1e3 + t.tv_nsec * 1e-6; }
-struct q9_print { ~q9_print() { fprintf(stderr, "Q9 sedges %zu rays %zu cuts %g ms rays %g ms\n", q9_sedges, q9_rays, q9_tc, q9_tr); } } q9_printer; // Q9TEMP
 namespace {
 
 constexpr int straight_type = 1;
@@ -744,10 +739,7 @@ PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
     int const approx = get_phl_evaluation_flag();
     double const a = S->u_start, b = S->u_end;
     double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
-    double q9t0 = q9_now();
     std::vector<line_of_sight_cut> const cuts = line_of_sight_cuts(S);
-    double q9t1 = q9_now(); q9_tc += q9t1 - q9t0;
-    q9_sedges++; q9_rays += cuts.size() + 1; // Q9TEMP
     std::vector<double> ends{a};
     for (line_of_sight_cut const &c : cuts)
         ends.push_back(c.u);
@@ -759,7 +751,6 @@ PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
         middle[i] = 0.5 * (ends[i] + ends[i + 1]);
         h[i] = hidden_on_the_line_of_sight(C->eval_position(middle[i], 0, approx));
     }
-    q9_tr += q9_now() - q9t1;
     PART_OF_HEDGE *p = whole;
     p->visibility = h[0];
     for (size_t i = 0; i + 1 < n; ++i) {

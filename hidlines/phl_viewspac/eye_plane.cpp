@@ -579,10 +579,12 @@ bool same_direction(curve const *line, curve const *outline, position const &eye
             return false;
         u += du;
         v += dv;
-        // Settled when the step moves either point by less than rounding of its distance.
-        if (fabs(du) * P1.len() <= 1e-14 * lp && fabs(dv) * Q1.len() <= 1e-14 * lq)
+        // Settled when the step moves either point by less than the rounding of its distance
+        // from the eye and of its coordinates (a point close to the eye far from the origin).
+        double const rp = lp + (P0 - position(0, 0, 0)).len(), rq = lq + (Q0 - position(0, 0, 0)).len();
+        if (fabs(du) * P1.len() <= 1e-14 * rp && fabs(dv) * Q1.len() <= 1e-14 * rq)
             return true;
-        if (k > 4 && fabs(du) * P1.len() <= 1e-11 * lp && fabs(dv) * Q1.len() <= 1e-11 * lq)
+        if (k > 4 && fabs(du) * P1.len() <= 1e-11 * rp && fabs(dv) * Q1.len() <= 1e-11 * rq)
             return true;
     }
     (void)approx;
