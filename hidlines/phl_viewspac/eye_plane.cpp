@@ -285,14 +285,14 @@ bool is_solid(BODY *b) {
 
 
 // The outlines seen from the eye, for the cuts of the lines along their lines of sight: each
-// outline's curve as pieces whose chords stand for it within an angle, filed by direction on
+// outline's curve as pieces whose chords stand for it within an angle (a straight one whole), filed by direction on
 // the six sides of a cube about the eye. The chord of a piece seen from the eye is an arc of a
 // great circle, a straight segment on a side of the cube: its box there is exact, grown by the
 // angle the curve may stray from it.
 // Cells per side, finer with more pieces.
 constinit int sides_cells = 128;
-// A piece spans at most this angle, and its curve strays from its chord by at most about
-// stray (an outline's curve is cut finer until it does).
+// A piece of a curve that is not straight spans at most this angle, and strays from its chord
+// by at most about stray (it is cut finer until it does).
 constexpr double widest = 0.1, stray = 1e-3;
 
 struct arc_piece {
@@ -317,6 +317,7 @@ std::vector<unsigned> outline_marks;
 constinit unsigned mark_generation = 0;
 
 bool straight_curve(curve const *c) { return c->type() == 1; }
+constexpr int plane_type = 1;
 
 double angle_between(vector const &a, vector const &b) { return atan2((a * b).len(), a % b); }
 
@@ -325,15 +326,9 @@ template <class F>
 void arcs_of(curve const *c, double u0, double u1, position const &eye, int approx, F emit) {
     auto at = [&](double u) { return c->eval_position(u, 0, approx) - eye; };
     vector const A = at(u0), B = at(u1);
+    // A straight line is its own chord.
     if (straight_curve(c)) {
-        int const n = (int)fmin(4096.0, fmax(1.0, ceil(angle_between(A, B) / widest)));
-        vector prev = A;
-        for (int i = 1; i <= n; ++i) {
-            double const v = i == n ? u1 : u0 + (u1 - u0) * i / n;
-            vector const next = i == n ? B : at(v);
-            emit(u0 + (u1 - u0) * (i - 1) / n, v, prev, next, 0.0);
-            prev = next;
-        }
+        emit(u0, u1, A, B, 0.0);
         return;
     }
     struct span {
@@ -381,14 +376,17 @@ int side_of(vector const &d, double &x, double &y) {
 int cell_index(double u) { return (int)fmin(sides_cells - 1.0, fmax(0.0, floor((u + 1) * 0.5 * sides_cells))); }
 
 // The cells of the sides the arc from a to b (grown by tol) passes, as ranges of cells about
-// points along it one cell apart, each grown by half that step: f(side, i0, i1, j0, j1).
+// points along it at most a cell apart: f(side, i0, i1, j0, j1). Filed, each point's range is
+// grown by a cell, so that every point within half a cell of the arc lies in a cell filed: an
+// arc looked up by its points alone (each within half a cell of where it crosses another) then
+// meets every arc filed that it crosses.
 template <class F>
-void cells_of_arc(vector const &a, vector const &b, double tol, F f, int depth = 0) {
+void cells_of_arc(vector const &a, vector const &b, double tol, bool filed, F f, int depth = 0) {
     double ax, ay, bx, by;
     int const sa = side_of(a, ax, ay), sb = side_of(b, bx, by);
     // On a side, (x, y) changes by at most 2 per radian.
     double const cell = 2.0 / sides_cells;
-    double const grow = 2 * tol + 1e-9 + 0.5 * cell;
+    double const grow = 2 * tol + 1e-9 + (filed ? cell : 0.0);
     if (sa == sb || depth >= 40) {
         auto along = [&](int side, double x0, double y0, double x1, double y1) {
             int const n = 1 + (int)fmin(4.0 * sides_cells, ceil(fmax(fabs(x1 - x0), fabs(y1 - y0)) / cell));
@@ -406,8 +404,8 @@ void cells_of_arc(vector const &a, vector const &b, double tol, F f, int depth =
     // A chord through the eye has no arc (a curve through the eye hides nothing seen).
     if (m.len() <= 1e-12 * (a.len() + b.len()))
         return;
-    cells_of_arc(a, m, tol, f, depth + 1);
-    cells_of_arc(m, b, tol, f, depth + 1);
+    cells_of_arc(a, m, tol, filed, f, depth + 1);
+    cells_of_arc(m, b, tol, filed, f, depth + 1);
 }
 
 size_t cell_at(int side, int i, int j) { return ((size_t)side * sides_cells + (size_t)i) * sides_cells + (size_t)j; }
@@ -473,7 +471,7 @@ void build_outlines(position const &eye) {
         last.assign(n, -1);
         for (size_t k = 0; k < outlines->pieces.size(); ++k) {
             arc_piece const &p = outlines->pieces[k];
-            cells_of_arc(p.a, p.b, p.tol, [&](int side, int i0, int i1, int j0, int j1) {
+            cells_of_arc(p.a, p.b, p.tol, true, [&](int side, int i0, int i1, int j0, int j1) {
                 for (int i = i0; i <= i1; ++i)
                     for (int j = j0; j <= j1; ++j)
                         if (size_t const c = cell_at(side, i, j); last[c] != (int)k) {
@@ -510,19 +508,25 @@ void through_faces(curve const *C, double u0, double u1, position const &P, posi
         HFACE *h = in_use->hfaces[(size_t)k];
         if (!h->surface || !(g && span))
             continue;
-        int const s0 = side_of_face(h, P), s1 = side_of_face(h, Q);
-        if (s0 == 0 || s1 == 0 || s0 == s1)
-            continue;
-        double lo = u0, hi = u1;
-        for (int i = 0; i < 200 && hi - lo > rounding; ++i) {
-            double const m = 0.5 * (lo + hi);
-            if (m <= lo || m >= hi)
-                break;
-            (side_of_face(h, C->eval_position(m, 0, approx)) == s0 ? lo : hi) = m;
+        // A line crosses a plane once; a curved surface it may cross twice between the ends.
+        int const n = h->surface->type() == plane_type ? 1 : 16;
+        int s0 = side_of_face(h, P);
+        for (int i = 1; i <= n; ++i) {
+            double lo = u0 + (u1 - u0) * (i - 1) / n, hi = i == n ? u1 : u0 + (u1 - u0) * i / n;
+            int const s1 = i == n ? side_of_face(h, Q) : side_of_face(h, C->eval_position(hi, 0, approx));
+            if (s0 != 0 && s1 != 0 && s0 != s1) {
+                for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
+                    double const m = 0.5 * (lo + hi);
+                    if (m <= lo || m >= hi)
+                        break;
+                    (side_of_face(h, C->eval_position(m, 0, approx)) == s0 ? lo : hi) = m;
+                }
+                double const u = 0.5 * (lo + hi);
+                if (holds(g, C->eval_position(u, 0, approx), 0.0))
+                    cuts.push_back({u, 0.0});
+            }
+            s0 = s1;
         }
-        double const u = 0.5 * (lo + hi);
-        if (holds(g, C->eval_position(u, 0, approx), 0.0))
-            cuts.push_back({u, 0.0});
     }
 }
 
@@ -816,7 +820,7 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
             mark_generation = 1;
         }
         met.clear();
-        cells_of_arc(A, B, tol, [&](int side, int i0, int i1, int j0, int j1) {
+        cells_of_arc(A, B, tol, false, [&](int side, int i0, int i1, int j0, int j1) {
             for (int i = i0; i <= i1; ++i)
                 for (int j = j0; j <= j1; ++j) {
                     size_t const c = cell_at(side, i, j);
