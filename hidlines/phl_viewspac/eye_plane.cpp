@@ -523,7 +523,7 @@ void through_faces(curve const *C, double u0, double u1, position const &P, posi
                 }
                 double const u = 0.5 * (lo + hi);
                 if (holds(g, C->eval_position(u, 0, approx), 0.0))
-                    cuts.push_back({u, 0.0});
+                    cuts.push_back({u, 0.0, nullptr, 0.0});
             }
             s0 = s1;
         }
@@ -810,7 +810,7 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
                 u = 0.5 * (lo + hi);
             }
             if (u > a + rounding && u < b - rounding)
-                cuts.push_back({u, 0.0});
+                cuts.push_back({u, 0.0, nullptr, 0.0});
         }
         // Behind the eye plane nothing is seen.
         if (ga >= 0 && gb >= 0)
@@ -857,7 +857,7 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
             vector const P = C->eval_position(u, 0, approx) - eye, Q = O->eval_position(v, 0, approx) - eye;
             if (Q.len() > P.len() + 10 * resabs || P % back >= 0)
                 continue;
-            cuts.push_back({u, slack});
+            cuts.push_back({u, slack, q.sedge, v});
         }
     });
     std::sort(cuts.begin(), cuts.end(),
@@ -865,10 +865,14 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
     // One cut where several meet (at the ends of two pieces, or of two outlines).
     std::vector<line_of_sight_cut> kept;
     for (line_of_sight_cut const &c : cuts)
-        if (kept.empty() || c.u - kept.back().u > rounding)
+        if (kept.empty() || c.u - kept.back().u > rounding) {
             kept.push_back(c);
-        else
+        } else {
             kept.back().slack = fmax(kept.back().slack, c.slack);
+            // Behind one outline only, or none known.
+            if (kept.back().behind != c.behind)
+                kept.back().behind = nullptr;
+        }
     return kept;
 }
 

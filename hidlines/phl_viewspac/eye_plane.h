@@ -31,6 +31,9 @@ int hidden_on_the_line_of_sight(position const &p);
 struct line_of_sight_cut {
     double u;
     double slack;
+    // Where it passes behind an outline: the outline's sub-edge and where on it (else null).
+    SEDGE const *behind;
+    double at;
 };
 std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s);
 // 1 when the outlines do not bound all that may hide (a face whose silhouettes could not be
