@@ -312,6 +312,8 @@ struct outline_index {
     bool samples = false;
 };
 constinit outline_index *outlines = nullptr;
+// Up to so many outline pieces, no cells: each line tries them all.
+constexpr size_t few_pieces = 256;
 // Which pieces one line's search has met.
 std::vector<unsigned> outline_marks;
 constinit unsigned mark_generation = 0;
@@ -462,7 +464,9 @@ void build_outlines(position const &eye) {
                 for (BODY *other : m->second)
                     outlines->crossed_faces[other].push_back((int)k);
         }
-    // By cell, counted first, then filed.
+    // Few pieces are all tried against every line; more are filed by cell, counted first.
+    if (outlines->pieces.size() <= few_pieces)
+        return;
     sides_cells = (int)fmin(128.0, fmax(8.0, ceil(2 * sqrt((double)outlines->pieces.size()))));
     size_t const n = 6 * (size_t)sides_cells * sides_cells;
     outlines->first.assign(n + 1, 0);
@@ -820,19 +824,24 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
             mark_generation = 1;
         }
         met.clear();
-        cells_of_arc(A, B, tol, false, [&](int side, int i0, int i1, int j0, int j1) {
-            for (int i = i0; i <= i1; ++i)
-                for (int j = j0; j <= j1; ++j) {
-                    size_t const c = cell_at(side, i, j);
-                    for (int k = outlines->first[c]; k < outlines->first[c + 1]; ++k) {
-                        int const o = outlines->filed[(size_t)k];
-                        if (mark[(size_t)o] != mark_generation) {
-                            mark[(size_t)o] = mark_generation;
-                            met.push_back(o);
+        if (outlines->pieces.size() <= few_pieces) {
+            for (size_t o = 0; o < outlines->pieces.size(); ++o)
+                met.push_back((int)o);
+        } else {
+            cells_of_arc(A, B, tol, false, [&](int side, int i0, int i1, int j0, int j1) {
+                for (int i = i0; i <= i1; ++i)
+                    for (int j = j0; j <= j1; ++j) {
+                        size_t const c = cell_at(side, i, j);
+                        for (int k = outlines->first[c]; k < outlines->first[c + 1]; ++k) {
+                            int const o = outlines->filed[(size_t)k];
+                            if (mark[(size_t)o] != mark_generation) {
+                                mark[(size_t)o] = mark_generation;
+                                met.push_back(o);
+                            }
                         }
                     }
-                }
-        });
+            });
+        }
         for (int o : met) {
             arc_piece const &q = outlines->pieces[(size_t)o];
             if (q.sedge == s)
