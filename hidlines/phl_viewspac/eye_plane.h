@@ -4,7 +4,8 @@
 // or an eye inside a body's material (every line of sight to it runs through material). There
 // each point is judged by its own line of sight: at or behind the eye plane it is not seen;
 // else it is hidden when the segment from the eye to it meets a sheet's face or runs through a
-// closed body's material.
+// closed body's material. A line is cut where that answer may change (line_of_sight_cuts), in
+// directions from the eye, which have nothing behind them, and each piece is judged once.
 
 #include <vector>
 
