@@ -81,19 +81,19 @@ public:
         return placed ? p * placed->transform() : p;
     }
 
-    // The rays' answer at p where a line of sight turned by about 1e-7 each way keeps it: 1
+    // The rays' answer at p where a line of sight turned by about turn each way keeps it: 1
     // hidden, 0 seen, -1 a tie. Behind the eye plane is hidden; within that turn of it, a tie.
-    int decided_hidden(position const &p) const {
+    int decided_hidden(position const &p, double turn = 1e-7) const {
         vector const e = eye_ - p;
         double const past = past_the_eye_plane(p, eye_, target_);
-        if (fabs(past) < 1e-7)
+        if (fabs(past) < turn)
             return -1;
         if (past > 0)
             return 1;
         bool const h = hidden_by(solids_, p, e, 1.0);
         vector const u = normalise(e.make_ortho()), v = normalise(e * u);
         for (vector const &d : {u, -1.0 * u, v, -1.0 * v})
-            if (hidden_by(solids_, p, e + 1e-7 * e.len() * d, 1.0) != h)
+            if (hidden_by(solids_, p, e + turn * e.len() * d, 1.0) != h)
                 return -1;
         return h;
     }
@@ -277,6 +277,61 @@ TEST_F(LinesOfSight, ARodThroughAFaceIsHiddenWhereItEntersTheMaterial) {
     // The edge between the two faces turned to the eye, and the outline beside it.
     EXPECT_NEAR(hidden_along(position(1, 1, 8), position(1, 1, 12)), 2, 1e-9);
     EXPECT_NEAR(hidden_along(position(1.2, 1, 8), position(1.2, 1, 12)), 2, 1e-9);
+}
+
+// Blocks at random (some running into one another, some thin) from random eyes among them,
+// looking random ways wherever a block reaches the eye plane: every segment agrees with the
+// rays where a turn of 1e-7 keeps their answer.
+TEST_F(LinesOfSight, RandomBlocksFromEyesAmongThem) {
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xffff) / 65536.0;
+    };
+    std::string failed;
+    int views = 0;
+    for (int scene = 0; scene < 40; ++scene) {
+        for (int k = 0; k < 6; ++k) {
+            position const lo(10 * next() - 5, 10 * next() - 5, 10 * next() - 5);
+            double const thin = next() < 0.3 ? 1e-3 : 1;
+            vector const size(thin * (0.2 + 3 * next()), 0.2 + 3 * next(), 0.2 + 3 * next());
+            add_block(lo, lo + size);
+        }
+        for (int v = 0; v < 4; ++v) {
+            position const eye(8 * next() - 4, 8 * next() - 4, 8 * next() - 4);
+            vector const look(next() - 0.5, next() - 0.5, next() - 0.5);
+            bool reached = false;
+            for (solid const &b : solids_)
+                for (int c = 0; c < 8; ++c) {
+                    position const k(c & 1 ? b.hi.x() : b.lo.x(), c & 2 ? b.hi.y() : b.lo.y(),
+                                     c & 4 ? b.hi.z() : b.lo.z());
+                    reached = reached || (k - eye) % look <= 0;
+                }
+            if (!reached)
+                continue;
+            ++views;
+            if (!compute(eye, eye + look).ok()) {
+                failed += "scene " + std::to_string(scene) + " view " + std::to_string(v) + ": failed\n";
+                continue;
+            }
+            int wrong = 0;
+            for (PHL_EDGE *r : results())
+                for (piece const &sg : pieces(r))
+                    for (double f : {0.02, 0.3, 0.5, 0.7, 0.98}) {
+                        position const p = point_of(r, sg.a + f * (sg.b - sg.a));
+                        int const h = decided_hidden(p);
+                        if (h >= 0 && (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != (h == 1))
+                            ++wrong;
+                    }
+            if (wrong)
+                failed += "scene " + std::to_string(scene) + " view " + std::to_string(v) + ": " +
+                          std::to_string(wrong) + " wrong\n";
+        }
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(failed, "");
+    EXPECT_GT(views, 40);
 }
 
 }  // namespace
