@@ -534,16 +534,17 @@ void through_faces(curve const *C, double u0, double u1, position const &P, posi
     }
 }
 
-// Where the chords a-b and c-d (from the eye) are seen in one direction: their fractions s, t.
-bool chords_cross(vector const &a, vector const &b, vector const &c, vector const &d, double slack, double &s,
-                  double &t) {
+// Where the chords a-b and c-d (from the eye) are seen in one direction: their fractions s, t,
+// each within its slack beyond the chord's ends.
+bool chords_cross(vector const &a, vector const &b, vector const &c, vector const &d, double slack_s,
+                  double slack_t, double &s, double &t) {
     vector const n1 = a * b, n2 = c * d;
     double const ds = (a - b) % n2, dt = (c - d) % n1;
     if (ds == 0 || dt == 0)
         return false;
     s = (a % n2) / ds;
     t = (c % n1) / dt;
-    if (!(s >= -slack && s <= 1 + slack && t >= -slack && t <= 1 + slack))
+    if (!(s >= -slack_s && s <= 1 + slack_s && t >= -slack_t && t <= 1 + slack_t))
         return false;
     return (a + s * (b - a)) % (c + t * (d - c)) > 0;
 }
@@ -846,8 +847,12 @@ std::vector<line_of_sight_cut> line_of_sight_cuts(SEDGE const *s) {
             arc_piece const &q = outlines->pieces[(size_t)o];
             if (q.sedge == s)
                 continue;
+            // The curves stray from their chords: a crossing of the curves near an end of a chord
+            // may be seen on the chords a little past it (Newton's steps then find it).
+            double const stray_by = 4 * (tol + q.tol);
             double fs, ft;
-            if (!chords_cross(A, B, q.a, q.b, 1e-9, fs, ft))
+            if (!chords_cross(A, B, q.a, q.b, 1e-9 + stray_by / fmax(1e-12, angle_between(A, B)),
+                              1e-9 + stray_by / fmax(1e-12, angle_between(q.a, q.b)), fs, ft))
                 continue;
             curve const *O = q.sedge->hedge->curve;
             double u = u0 + fs * (u1 - u0), v = q.u0 + ft * (q.u1 - q.u0);

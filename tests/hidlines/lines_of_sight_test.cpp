@@ -20,6 +20,7 @@
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
+#include "tests/support/round_bodies.h"
 
 namespace hidlines_test {
 namespace {
@@ -279,7 +280,8 @@ TEST_F(LinesOfSight, ARodThroughAFaceIsHiddenWhereItEntersTheMaterial) {
     EXPECT_NEAR(hidden_along(position(1.2, 1, 8), position(1.2, 1, 12)), 2, 1e-9);
 }
 
-// Blocks at random (some running into one another, some thin) from random eyes among them,
+// Blocks, spheres and cylinders at random (some running into one another, some thin) from
+// random eyes among them,
 // looking random ways wherever a block reaches the eye plane: every segment agrees with the
 // rays where a turn of 1e-7 keeps their answer.
 TEST_F(LinesOfSight, RandomBlocksFromEyesAmongThem) {
@@ -290,23 +292,46 @@ TEST_F(LinesOfSight, RandomBlocksFromEyesAmongThem) {
     };
     std::string failed;
     int views = 0;
-    for (int scene = 0; scene < 40; ++scene) {
+    for (int scene = 0; scene < 300; ++scene) {
         for (int k = 0; k < 6; ++k) {
             position const lo(10 * next() - 5, 10 * next() - 5, 10 * next() - 5);
             double const thin = next() < 0.3 ? 1e-3 : 1;
             vector const size(thin * (0.2 + 3 * next()), 0.2 + 3 * next(), 0.2 + 3 * next());
-            add_block(lo, lo + size);
+            // In every other scene, two of the bodies round: a sphere and a cylinder along z.
+            if (scene % 2 && k == 0) {
+                double const r = 0.3 + 1.5 * next();
+                transf const at = translate_transf(lo - position(0, 0, 0));
+                in_board([&] { bodies_.push_back(obri_test::make_sphere_body(r, &at).body); });
+                solids_.push_back({solid::sphere, lo, lo, r});
+            } else if (scene % 2 && k == 1) {
+                double const r = 0.2 + next(), h = 0.5 + 3 * next();
+                transf const at = translate_transf(lo - position(0, 0, 0));
+                in_board([&] { bodies_.push_back(obri_test::make_cylinder_body(r, h, &at).body); });
+                solid c{solid::cylinder, position(0, 0, lo.z()), position(0, 0, lo.z() + h), r};
+                c.axis = position(lo.x(), lo.y(), 0);
+                solids_.push_back(c);
+            } else {
+                add_block(lo, lo + size);
+            }
         }
         for (int v = 0; v < 4; ++v) {
             position const eye(8 * next() - 4, 8 * next() - 4, 8 * next() - 4);
             vector const look(next() - 0.5, next() - 0.5, next() - 0.5);
             bool reached = false;
-            for (solid const &b : solids_)
+            for (solid const &b : solids_) {
+                // The box about the solid.
+                vector const grow = b.what == solid::box ? vector(0, 0, 0) : vector(b.radius, b.radius, 0);
+                position const lo = b.what == solid::box      ? b.lo
+                                    : b.what == solid::sphere ? b.lo - vector(b.radius, b.radius, b.radius)
+                                                              : position(b.axis.x(), b.axis.y(), b.lo.z()) - grow;
+                position const hi = b.what == solid::box      ? b.hi
+                                    : b.what == solid::sphere ? b.lo + vector(b.radius, b.radius, b.radius)
+                                                              : position(b.axis.x(), b.axis.y(), b.hi.z()) + grow;
                 for (int c = 0; c < 8; ++c) {
-                    position const k(c & 1 ? b.hi.x() : b.lo.x(), c & 2 ? b.hi.y() : b.lo.y(),
-                                     c & 4 ? b.hi.z() : b.lo.z());
+                    position const k(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(), c & 4 ? hi.z() : lo.z());
                     reached = reached || (k - eye) % look <= 0;
                 }
+            }
             if (!reached)
                 continue;
             ++views;
