@@ -1808,6 +1808,7 @@ TEST_F(HiddenLineComputation, ASweepOfEyesAmongThinHiders) {
                                         "thin_plate_among_blocks"};
     EXPECT_EQ(sweep_over(eyes::behind, thin), "");
     EXPECT_EQ(sweep_over(eyes::inside, thin), "");
+    EXPECT_EQ(sweep_over(eyes::in_front, thin), "");
 }
 
 // The block with a hole seen from above, tilted by a towards +x: the bottom circle is seen
