@@ -2,7 +2,9 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -748,9 +750,33 @@ int lose_unowned_silhouette_edges(ENTITY_LIST const *results) {
 
 namespace {
 
-// The sub-edge of the part (a whole one) cut where the line of sight changes its answer: from
-// samples along it, each change bisected to rounding. The last part made is returned.
-PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
+// Cuts the part (a whole sub-edge) at u, the rest following with the answer given; the rest
+// is returned.
+PART_OF_HEDGE *cut_part(PART_OF_HEDGE *p, double u, int visibility) {
+    PART_OF_HEDGE *rest = new PART_OF_HEDGE(p->sedge);
+    rest->u_start = u;
+    rest->u_end = p->u_end;
+    rest->next = p->next;
+    rest->visibility = visibility;
+    p->u_end = u;
+    p->next = rest;
+    return rest;
+}
+
+// Between lo, answered h_lo, and hi, answered otherwise: where the answer changes, to rounding.
+double change_between(double lo, double hi, int h_lo, double rounding, curve const *C, int approx) {
+    for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
+        double const m = 0.5 * (lo + hi);
+        if (m <= lo || m >= hi)
+            break;
+        (hidden_on_the_line_of_sight(C->eval_position(m, 0, approx)) == h_lo ? lo : hi) = m;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Where no outline bounds what may hide: from samples along the sub-edge, each change bisected
+// to rounding. The last part made is returned.
+PART_OF_HEDGE *parts_by_samples(PART_OF_HEDGE *whole) {
     SEDGE *S = whole->sedge;
     curve const *C = S->hedge->curve;
     int const approx = get_phl_evaluation_flag();
@@ -769,25 +795,123 @@ PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
     double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
     PART_OF_HEDGE *p = whole;
     p->visibility = h[0];
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (h[i] != h[i + 1])
+            p = cut_part(p, change_between(t[i], t[i + 1], h[i], rounding, C, approx), h[i + 1]);
+    return p;
+}
+
+// The answers of the sub-edges judged by the lines of sight: the ends of their pieces, and
+// whether each piece is hidden.
+struct sight_answer {
+    std::vector<double> ends;
+    std::vector<int> hidden;
+};
+constinit std::unordered_map<SEDGE const *, sight_answer> *answers = nullptr;
+
+// Hidden about v, clear of the ends of its pieces: from its answer, when known.
+bool known_hidden_about(SEDGE const *s, double v) {
+    auto const found = answers->find(s);
+    if (found == answers->end())
+        return false;
+    sight_answer const &a = found->second;
+    double const margin = 1e-9 * (fabs(s->u_start) + fabs(s->u_end) + 1.0);
+    for (size_t i = 0; i < a.hidden.size(); ++i)
+        if (v > a.ends[i] + margin && v < a.ends[i + 1] - margin)
+            return a.hidden[i] != 0;
+    return false;
+}
+
+// The sub-edge cut where the answer of its lines of sight changes. It can change only where
+// the line passes behind an outline nearer the eye, runs through a face, or crosses the eye
+// plane: cut there, each piece is judged once, at its middle. Behind an outline that is itself
+// hidden there the line is hidden on both sides (what hides the outline is nearer still), and
+// no cut is needed.
+sight_answer answer_by_lines_of_sight(SEDGE const *S) {
+    curve const *C = S->hedge->curve;
+    int const approx = get_phl_evaluation_flag();
+    double const a = S->u_start, b = S->u_end;
+    double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
+    std::vector<line_of_sight_cut> cuts;
+    for (line_of_sight_cut const &c : line_of_sight_cuts(S))
+        if (!c.behind || !known_hidden_about(c.behind, c.at))
+            cuts.push_back(c);
+    std::vector<double> ends{a};
+    for (line_of_sight_cut const &c : cuts)
+        ends.push_back(c.u);
+    ends.push_back(b);
+    size_t const n = ends.size() - 1;
+    std::vector<double> middle(n);
+    std::vector<int> h(n);
+    for (size_t i = 0; i < n; ++i) {
+        middle[i] = 0.5 * (ends[i] + ends[i + 1]);
+        h[i] = hidden_on_the_line_of_sight(C->eval_position(middle[i], 0, approx));
+    }
+    sight_answer r;
+    r.ends.push_back(a);
+    r.hidden.push_back(h[0]);
+    for (size_t i = 0; i + 1 < n; ++i) {
         if (h[i] == h[i + 1])
             continue;
-        double lo = t[i], hi = t[i + 1];
-        for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
-            double const m = 0.5 * (lo + hi);
-            if (m <= lo || m >= hi)
-                break;
-            (hidden_at(m) == h[i] ? lo : hi) = m;
-        }
-        PART_OF_HEDGE *rest = new PART_OF_HEDGE(S);
-        rest->u_start = 0.5 * (lo + hi);
-        rest->u_end = p->u_end;
-        rest->next = p->next;
-        rest->visibility = h[i + 1];
-        p->u_end = rest->u_start;
-        p->next = rest;
-        p = rest;
+        // A cut placed only within its slack: the rays place the change, between the middles.
+        r.ends.push_back(cuts[i].slack > 0 ? change_between(middle[i], middle[i + 1], h[i], rounding, C, approx)
+                                           : ends[i + 1]);
+        r.hidden.push_back(h[i + 1]);
     }
+    r.ends.push_back(b);
+    return r;
+}
+
+// The answers of every sub-edge to be judged, the nearest the eye first (so that the outlines
+// in front of a line are mostly answered before it).
+void answer_all_by_lines_of_sight() {
+    position eye, target;
+    int perspective = 0;
+    get_view_parameters(eye, target, perspective);
+    int const approx = get_phl_evaluation_flag();
+    std::vector<std::pair<double, SEDGE *>> order;
+    for (HEDGE *E = first_hedge_of_list(); E; E = E->next) {
+        if (!E->curve || !E->sedge || E->sedge->state == 2)
+            continue;
+        for (SEDGE *S = E->sedge; S; S = S->next_of_hedge)
+            if (S->state == 0) {
+                double nearest = 1e300;
+                for (double f : {0.0, 0.5, 1.0})
+                    nearest = fmin(nearest,
+                                   (E->curve->eval_position(S->u_start + f * (S->u_end - S->u_start), 0, approx) - eye)
+                                       .len());
+                order.push_back({nearest, S});
+            }
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto const &x, auto const &y) { return x.first < y.first; });
+    for (auto const &[d, S] : order) {
+        (*answers)[S] = answer_by_lines_of_sight(S);
+        if (stopped())
+            return;
+    }
+}
+
+// The answers while the sub-edges are judged, dropped on every path.
+struct answers_in_use {
+    answers_in_use() { answers = new std::unordered_map<SEDGE const *, sight_answer>; }
+    ~answers_in_use() {
+        delete answers;
+        answers = nullptr;
+    }
+    answers_in_use(answers_in_use const &) = delete;
+    answers_in_use &operator=(answers_in_use const &) = delete;
+};
+
+// The part (a whole sub-edge) cut as its answer says. The last part made is returned.
+PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
+    if (lines_of_sight_need_samples())
+        return parts_by_samples(whole);
+    auto const found = answers->find(whole->sedge);
+    sight_answer const r = found != answers->end() ? found->second : answer_by_lines_of_sight(whole->sedge);
+    PART_OF_HEDGE *p = whole;
+    p->visibility = r.hidden[0];
+    for (size_t i = 1; i < r.hidden.size(); ++i)
+        p = cut_part(p, r.ends[i], r.hidden[i]);
     return p;
 }
 
@@ -804,7 +928,10 @@ int visibility_of_hedges() {
     sface_grid_in_use const grid;
     bool const by_sight = lines_of_sight_in_use();
     EXCEPTION_BEGIN
+    answers_in_use in_use;
     EXCEPTION_TRY
+    if (by_sight && !lines_of_sight_need_samples())
+        answer_all_by_lines_of_sight();
     for (HEDGE *E = first_hedge_of_list(); E && result; E = E->next) {
         if (!E->curve || !E->sedge || E->sedge->state == 2)
             continue;

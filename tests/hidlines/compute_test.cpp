@@ -1678,6 +1678,41 @@ std::vector<sweep_model> const &sweep_models() {
          },
          // The box of the turned block's corners (about; the views only need it round the model).
          position(-2.2, -2.5, -1.3), position(5.3, 3.4, 4.4), {}, {position(0.5, 0.5, 1) * turned_holed_block()}},
+        // Hiders thinner than any face of what they hide: a pole before a block with a wall
+        // behind it, a rod 1,000 long and 0.01 thick before a block, a plate 1e-4 as thick as
+        // it is wide among blocks.
+        {"pole_before_a_block_and_a_wall",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             for (auto const &[lo, hi] : {std::pair{position(-0.01, -5, 5), position(0.01, 5, 6)},
+                                          std::pair{position(-3, -3, 10), position(3, 3, 11)},
+                                          std::pair{position(-5, -5, -2), position(5, 5, -1)}}) {
+                 b.push_back(obri_test::make_block_body(lo, hi).body);
+                 s.push_back(box_solid(lo, hi));
+             }
+         },
+         position(-5, -5, -2), position(5, 5, 11), {},
+         {position(0.001, 0.1, 5.5), position(0.1, 0.2, 10.5), position(0.1, 0.2, -1.5)}},
+        {"rod_before_a_block",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             for (auto const &[lo, hi] : {std::pair{position(-500, 0.995, 4.995), position(500, 1.005, 5.005)},
+                                          std::pair{position(-40, 2, -30), position(40, 40, 30)}}) {
+                 b.push_back(obri_test::make_block_body(lo, hi).body);
+                 s.push_back(box_solid(lo, hi));
+             }
+         },
+         position(-500, 0.995, -30), position(500, 40, 30), {}, {position(0.3, 1.001, 5.001), position(1, 20, 0.5)}},
+        {"thin_plate_among_blocks",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             for (auto const &[lo, hi] : {std::pair{position(-5, -5, -0.0005), position(5, 5, 0.0005)},
+                                          std::pair{position(-12, -3, -1), position(-10, 3, 1)},
+                                          std::pair{position(7, 1, -1), position(9, 2, 1)},
+                                          std::pair{position(7, -2, -1), position(12, -1, 1)}}) {
+                 b.push_back(obri_test::make_block_body(lo, hi).body);
+                 s.push_back(box_solid(lo, hi));
+             }
+         },
+         position(-12, -5, -1), position(12, 5, 1), {},
+         {position(0.1, 0.2, 0.0001), position(-11, 0.1, 0.1), position(8, 1.5, 0.1), position(10, -1.5, 0.1)}},
         // Open sheets, seen near their axes and through their ends among the views: a band
         // of two circles of radius 1.5 (a cone face) and a tapered square tube of four planes.
         {"open_band",
@@ -1912,6 +1947,16 @@ TEST_F(HiddenLineComputation, ASweepOfEyesAmongTheExampleModels) {
     EXPECT_EQ(failed, "");
     EXPECT_GT(views, 1000);
     EXPECT_GT(points, 20 * views);
+}
+
+// The thin hiders' models from eyes among them, behind part of them and inside them (and, for
+// the picture, from outside): every segment agrees with the rays.
+TEST_F(HiddenLineComputation, ASweepOfEyesAmongThinHiders) {
+    std::set<std::string> const thin = {"pole_before_a_block_and_a_wall", "rod_before_a_block",
+                                        "thin_plate_among_blocks"};
+    EXPECT_EQ(sweep_over(eyes::behind, thin), "");
+    EXPECT_EQ(sweep_over(eyes::inside, thin), "");
+    EXPECT_EQ(sweep_over(eyes::in_front, thin), "");
 }
 
 // The block with a hole seen from above, tilted by a towards +x: the bottom circle is seen
