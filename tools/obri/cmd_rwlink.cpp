@@ -90,7 +90,7 @@ int write_script(char const *in, char const *out_path) {
     obri_output file(out_path);
     if (!file.ok())
         return 1;
-    FILE *out = fopen(file.temp(), "w");
+    FILE *out = file.stream("w");
     if (out == nullptr)
         return obri_fail_own("CANNOT_OPEN", "cannot open %s", out_path);
     std::vector<RwUnfacetedFace> unfaceted;
