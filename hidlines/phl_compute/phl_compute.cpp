@@ -176,6 +176,16 @@ void put_wires_of_body_in_the_list(ENTITY_LIST &wires, BODY *body) {
 
 int phl_computation_running() { return running; }
 
+namespace {
+// The first error a stage's own trap caught in the computation in progress.
+int stage_error = 0;
+}  // namespace
+
+void phl_stage_error(int error_number) {
+    if (stage_error == 0)
+        stage_error = error_number;
+}
+
 phl_stage_fn set_phl_stage_hook(phl_stage_fn hook) {
     phl_stage_fn const previous = stage_hook;
     stage_hook = hook;
@@ -260,6 +270,7 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
     if (running)
         return outcome(PHL_COMPUTE_FAILED);
     running_mark mark;
+    stage_error = 0;
     timer.start();
     set_phl_evaluation_flag(phl_approx_evaluators_option.on());
     set_smooth_angle(phl_smooth_angle_option.value());
@@ -312,7 +323,9 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
     phl_temp_allocator = nullptr;
     if (current_memory() != 0)
         obri_printf(" %d bytes of memory are not deleted \n", (int)current_memory());
+    // An error raised inside and caught here goes on as itself; a stage that only stopped is
+    // a failure of the computation.
     if (!frame.ok())
-        ok = 0;
-    return outcome(ok ? 0 : PHL_COMPUTE_FAILED);
+        return frame;
+    return outcome(ok ? 0 : stage_error != 0 ? stage_error : PHL_COMPUTE_FAILED);
 }

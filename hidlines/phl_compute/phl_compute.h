@@ -94,6 +94,9 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
 
 // 1 while a computation runs.
 int phl_computation_running();
+// A stage whose own trap caught an error gives it here: the computation then fails with the
+// first such error rather than PHL_COMPUTE_FAILED.
+void phl_stage_error(int error_number);
 
 // A stand-in for the stages behind Compute_Hidden_Lines, run inside its frame after the
 // settings are read: answers 1 to succeed and appends its result edges. Null puts the

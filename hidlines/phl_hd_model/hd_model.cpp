@@ -97,6 +97,7 @@ int create_view_model(phl_interrupt_fn interrupt, ENTITY_LIST &wires, ENTITY_LIS
     }();
     EXCEPTION_CATCH(false)
     result = 0;
+    phl_stage_error(error_no);
     EXCEPTION_END_NO_RESIGNAL
     if (error_no == 0 && obri_interrupted())
         sys_error(error_no);

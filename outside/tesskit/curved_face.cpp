@@ -1606,7 +1606,10 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
             return false;
         sa_ = ma;
         sw_ = mw;
-        double da = f_.min_step(a0, a1, w0, w1, 0) * sa_, dw = f_.min_step(a0, a1, w0, w1, 1) * sw_;
+        // A direction that is straight everywhere has no bound on its step (1e300), which is
+        // not scaled: on a large face it would overflow.
+        auto scaled = [](double step, double scale) { return step >= 1e299 ? step : step * scale; };
+        double da = scaled(f_.min_step(a0, a1, w0, w1, 0), sa_), dw = scaled(f_.min_step(a0, a1, w0, w1, 1), sw_);
         double ext = std::max((a1 - a0) * sa_, (w1 - w0) * sw_);
         h_ = std::min({da, dw, ext / 4.0});
         // At most about a million grid points.

@@ -2212,7 +2212,7 @@ TEST_F(HiddenLineComputation, ANestedComputationIsRefused) {
 }
 
 // The application's checker raises when asked under the computation's name; the driver's frame
-// keeps the error and the computation reports its own failure.
+// keeps the error and the computation fails with it.
 int checks = 0;
 void raising_checker(char const *name) {
     if (std::string(name) == "api_phl_compute") {
@@ -2227,7 +2227,7 @@ TEST_F(HiddenLineComputation, TheApplicationsCheckerInterrupts) {
     outcome const r = compute(position(10, 10, 10), position(2, 1.5, 1), 0);
     set_obri_interrupt_checker(nullptr);
     EXPECT_GT(checks, 0);
-    EXPECT_EQ(r.error_number(), PHL_COMPUTE_FAILED) << find_err_ident(r.error_number());
+    EXPECT_EQ(r.error_number(), SIGINT_FAULT) << find_err_ident(r.error_number());
     EXPECT_EQ(results_.count(), 0);
 }
 

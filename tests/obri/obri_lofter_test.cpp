@@ -40,11 +40,14 @@ class ObriSkin : public obri_test::command_test<ModellerTest> {
 protected:
     // Two circles of radius r at heights 0 and 1 saved to band_circles.txt and skinned by the
     // command into band.txt.
-    void skin_band_of(double r) {
+    void skin_band_of(double r) { skin_of(r, 1.0, r); }
+    // The skin of the circle of radius r at height 0 and that of radius r1 at height z1, saved
+    // to band.txt.
+    void skin_of(double r, double z1, double r1) {
         ENTITY_LIST list;
         entity_test::operation([&] {
             list.add(circle_at(0.0, r));
-            list.add(circle_at(1.0, r));
+            list.add(circle_at(z1, r1));
         });
         std::string const in = path("band_circles.txt");
         FILE *fp = fopen(in.c_str(), "wb");
@@ -163,25 +166,28 @@ bool band_hides(position const &p, vector const &e, bool bounded, double r) {
 
 // The script of the skin of two circles one apart: faceted up to radius 6.9e7; from about 6.92e7
 // the faceter closes no loop round it (its 2 pi brings the circle's end more than resabs from its
-// start), and the face is named as one that cannot be faceted (it was left out with exit 0).
+// start), and the face is named as one that cannot be faceted (it was left out with exit 0); the
+// line printed says the script holds none of the faces. So too for the flat ring between the
+// circles of radii 7e7 and 7e7 + 7 (its faceting overflowed, SIGFPE_FAULT).
 TEST_F(ObriSkin, ScriptOfASkinNamesAFaceThatCannotBeFaceted) {
     struct row {
-        double r;
+        double r, z1, r1;
         int status;
         char const *error;
     } const rows[] = {
-        {1.0, 0, ""},
-        {6.9e7, 0, ""},
-        {7e7, 1, "error: TESS_NO_MESH: face could not be faceted: entity 1, face 1\n"},
+        {1.0, 1.0, 1.0, 0, ""},
+        {6.9e7, 1.0, 6.9e7, 0, ""},
+        {7e7, 1.0, 7e7, 1, "error: TESS_NO_MESH: face could not be faceted: entity 1, face 1\n"},
+        {7e7, 0.0, 7e7 + 7, 1, "error: TESS_NO_MESH: face could not be faceted: entity 1, face 1\n"},
     };
     for (row const &c : rows) {
-        SCOPED_TRACE(c.r);
-        skin_band_of(c.r);
+        SCOPED_TRACE(std::to_string(c.r) + " " + std::to_string(c.z1) + " " + std::to_string(c.r1));
+        skin_of(c.r, c.z1, c.r1);
         ASSERT_FALSE(HasFatalFailure());
         int status = -1;
         std::string const out = run("rwscript " + path("band.txt") + " " + path("band.rw"), status);
         EXPECT_EQ(c.status, status);
-        EXPECT_EQ("1 entities written\n", out);
+        EXPECT_EQ(c.status == 0 ? "1 entities written\n" : "1 entities written with 0 of their 1 faces\n", out);
         EXPECT_EQ(c.error, err);
         std::string const script = obri_test::read_file(path("band.rw"));
         EXPECT_EQ(script.find("Triangle ") != std::string::npos || script.find("Quad ") != std::string::npos,

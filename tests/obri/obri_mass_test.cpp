@@ -141,10 +141,10 @@ TEST_F(ObriMass, ClosedRoundBodiesHaveTheirVolume) {
 
 // A figure whose integration fell short of the accuracy asked is followed, after the figures, by
 // a warning with the accuracy it reached: the example sphere's closed forms hold to a few units
-// in 1e-14 (the kernel's π), short of 1e-15; at the default accuracy nothing is short.
+// in 1e-14 (the kernel's π), short of 1e-14 itself; at the default accuracy nothing is short.
 TEST_F(ObriMass, AFigureShortOfTheAccuracyAskedSaysSo) {
     int status = -1;
-    std::string const out = run("mass " + example("sphere.txt") + " 1e-15", status);
+    std::string const out = run("mass " + example("sphere.txt") + " 1e-14", status);
     EXPECT_EQ(status, 0) << err;
     figures f;
     ASSERT_TRUE(read_figures(out, f)) << out;
@@ -156,11 +156,35 @@ TEST_F(ObriMass, AFigureShortOfTheAccuracyAskedSaysSo) {
         char *end = nullptr;
         double const reached = strtod(out.c_str() + at + key.size(), &end);
         EXPECT_EQ(std::string(end, 6), " only\n") << out;
-        EXPECT_GT(reached, 1e-15) << what;
+        EXPECT_GT(reached, 1e-14) << what;
         EXPECT_LT(reached, 1e-13) << what;
     }
     EXPECT_EQ(run("mass " + example("sphere.txt"), status).find("warning"), std::string::npos);
     EXPECT_EQ(status, 0);
+}
+
+// An accuracy finer than the integrals reach in doubles is refused, not answered with figures
+// that miss it unsaid (the holed block's volume is 2.6e-15 off, the cylinder's 4.6e-15, both
+// given without a warning at 1e-15 and below); from 1e-14 on, what is short of it says so.
+TEST_F(ObriMass, AnAccuracyFinerThanTheIntegralsReachIsRefused) {
+    for (char const *model : {"holed_block.txt", "cylinder.txt"})
+        for (char const *accuracy : {"9.9e-15", "1e-15", "1e-300"}) {
+            SCOPED_TRACE(std::string(model) + " " + accuracy);
+            int status = -1;
+            EXPECT_EQ(run("mass " + example(model) + " " + accuracy, status), "");
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(err, std::string("error: ACCURACY_TOO_FINE: the accuracy ") + accuracy +
+                               " is finer than 1e-14, the finest the integrals reach\n");
+        }
+    // Radius 1, height 2: the volume against 2 pi within the accuracy asked, or a warning.
+    int status = -1;
+    std::string const out = run("mass " + example("cylinder.txt") + " 1e-14", status);
+    EXPECT_EQ(status, 0) << err;
+    figures f;
+    ASSERT_TRUE(read_figures(out, f)) << out;
+    if (out.find("warning: volume") == std::string::npos) {
+        EXPECT_NEAR(f.volume, 2 * M_PI, 1e-14 * 2 * M_PI) << out;
+    }
 }
 
 TEST_F(ObriMass, WrongArgumentsGiveTheUsage) {

@@ -60,7 +60,7 @@ TEST_F(ObriNullNormal, ScriptKeepsTheOtherFaces) {
     ASSERT_FALSE(file.empty());
     obri_test::obri_run r = run("rwscript " + file + " " + path("z.rw"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "1 entities written\n");
+    EXPECT_EQ(r.out, "1 entities written with 5 of their 6 faces\n");
     EXPECT_EQ(err, "error: ZERO_PLANE_NORM: attempt to evaluate a plane with zero normal: entity 1, face 2\n");
     std::string const script = obri_test::read_file(path("z.rw"));
     int quads = 0, triangles = 0, bare = 0;

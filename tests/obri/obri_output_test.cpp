@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -69,11 +71,14 @@ std::string read_fifo_while(std::string const &fifo, std::function<void()> const
 }
 
 // The program started with its arguments, standard output and error to files, the stop
-// signals at their default actions; its process id.
-pid_t start_obri(std::vector<std::string> const &args, std::string const &out, std::string const &err) {
+// signals at their default actions (in a process group of its own when asked); its process id.
+pid_t start_obri(std::vector<std::string> const &args, std::string const &out, std::string const &err,
+                 bool own_group = false) {
     pid_t const pid = fork();
     if (pid != 0)
         return pid;
+    if (own_group)
+        setpgid(0, 0);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         signal(sig, SIG_DFL);
     int const o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -329,6 +334,193 @@ TEST_F(ObriOutput, AStoppedCommandLeavesNoPartFile) {
         }
         EXPECT_TRUE(stopped);
     }
+}
+
+// Stopped as `timeout` stops a command (TERM to it, TERM to its group, then CONT to both), the
+// second signal close behind the first: the part file still goes, every time.
+TEST_F(ObriOutput, SignalsCloseBehindEachOtherLeaveNoPartFile) {
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        remove(path("big.ppm").c_str());
+        pid_t const pid = start_obri({"draw", example("torus.txt"), path("big.ppm"), "4000", "3000"}, path("out"),
+                                     path("err"), true);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        bool exited = false;
+        for (bool part = false; !part && !exited;) {
+            for (std::string const &f : files_in(dir))
+                part = part || f.rfind("big.ppm.part", 0) == 0;
+            if (!part) {
+                exited = waitpid(pid, &status, WNOHANG) == pid;
+                usleep(200);
+            }
+        }
+        ASSERT_FALSE(exited) << "the drawing finished before it was stopped";
+        kill(pid, SIGTERM);
+        kill(-pid, SIGTERM);
+        kill(pid, SIGCONT);
+        kill(-pid, SIGCONT);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        expect_no_part_files(dir);
+        EXPECT_EQ(fopen(path("big.ppm").c_str(), "rb"), nullptr);
+    }
+}
+
+// Another user (uid and gid 65534, "nobody"), in a child of its own: each time a part file
+// appears in folder, it swaps a name for a symlink to bait, the part file's own or (swap_out)
+// OUT's. It reports on a pipe "s" for each swap made and "u" for a part file it found already
+// given to another owner than root.
+struct swapper {
+    pid_t pid = -1;
+    int report = -1;
+    // What it reported, once stopped.
+    std::string stop() {
+        std::string got;
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            char buf[256];
+            ssize_t n;
+            while ((n = read(report, buf, sizeof buf)) > 0)
+                got.append(buf, (size_t)n);
+            close(report);
+        }
+        pid = -1;
+        return got;
+    }
+};
+
+swapper start_swapper(std::string const &folder, std::string const &out, std::string const &bait, bool swap_out) {
+    int p[2];
+    if (pipe(p) != 0)
+        return {};
+    pid_t const pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(1);
+        int const in = inotify_init1(0);
+        if (in < 0 || inotify_add_watch(in, folder.c_str(), IN_CREATE) < 0)
+            _exit(2);
+        if (write(p[1], "r", 1) != 1)
+            _exit(3);
+        alignas(inotify_event) char buf[8192];
+        for (;;) {
+            ssize_t const n = read(in, buf, sizeof buf);
+            if (n <= 0)
+                _exit(4);
+            for (char *at = buf; at < buf + n;) {
+                inotify_event const *ev = reinterpret_cast<inotify_event const *>(at);
+                at += sizeof *ev + ev->len;
+                if (ev->len == 0 || strstr(ev->name, ".part") == nullptr)
+                    continue;
+                std::string const part = folder + "/" + ev->name;
+                // Its own symlinks are passed over.
+                struct stat st;
+                if (lstat(part.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+                    continue;
+                if (st.st_uid != 0 && write(p[1], "u", 1) != 1)
+                    _exit(5);
+                std::string const &swapped = swap_out ? out : part;
+                if (unlink(swapped.c_str()) == 0 && symlink(bait.c_str(), swapped.c_str()) == 0 &&
+                    write(p[1], "s", 1) != 1)
+                    _exit(5);
+            }
+        }
+    }
+    close(p[1]);
+    char ready = 0;
+    if (pid < 0 || read(p[0], &ready, 1) != 1 || ready != 'r') {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(p[0]);
+        return {};
+    }
+    return {pid, p[0]};
+}
+
+// Run as root, with another user swapping names while the command writes, the output never goes
+// where the swapped name leads (a root-only file here): OUT new in a folder that user owns; OUT
+// that user's in a sticky world-writable folder of theirs (the part file stays root's until it
+// is written); OUT of two links, written over in place, swapped itself for a symlink once the
+// command has found it.
+TEST_F(ObriOutput, ANameSwappedByAnotherUserLeadsNowhere) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the race is between root and another user, made by setuid to 65534";
+    uid_t const nobody = 65534;
+    // The other user reaches the folders below the scratch folder.
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string const bait = path("bait");
+    char const secret[] = "root only\n";
+    write_text(bait, secret);
+    ASSERT_EQ(chmod(bait.c_str(), 0600), 0);
+    struct setup {
+        char const *name;
+        mode_t folder_mode;
+        bool old_out;   // OUT is there before, the other user's
+        bool two_links;  // and has a second link
+    };
+    setup const setups[] = {
+        {"own folder", 0755, false, false},
+        {"sticky folder", 01777, true, false},
+        {"second link", 0755, true, true},
+    };
+    for (writer const &w : writers) {
+        // What the command writes to a new file of root's own.
+        obri_test::obri_run r = run(args_for(w, path("plain")));
+        ASSERT_EQ(r.status, 0) << err;
+        std::string const want = without_date(read_file(path("plain")));
+        ASSERT_FALSE(want.empty());
+        for (setup const &s : setups) {
+            SCOPED_TRACE(std::string(w.command) + ", " + s.name);
+            bool swapped = false;
+            for (int attempt = 0; attempt < 20 && !swapped; ++attempt) {
+                std::string const race = path("race");
+                obri_test::remove_scratch_folder(race);
+                ASSERT_EQ(mkdir(race.c_str(), 0700), 0);
+                ASSERT_EQ(chown(race.c_str(), nobody, nobody), 0);
+                ASSERT_EQ(chmod(race.c_str(), s.folder_mode), 0);
+                std::string const out = race + "/out", second = race + "/second";
+                if (s.old_out) {
+                    write_text(out, "old text\n");
+                    ASSERT_EQ(chown(out.c_str(), nobody, nobody), 0);
+                    ASSERT_EQ(chmod(out.c_str(), 0644), 0);
+                    if (s.two_links) {
+                        ASSERT_EQ(link(out.c_str(), second.c_str()), 0);
+                    }
+                }
+                swapper sw = start_swapper(race, out, bait, s.two_links);
+                ASSERT_GT(sw.pid, 0);
+                r = run(args_for(w, out));
+                std::string const report = sw.stop();
+                swapped = report.find('s') != std::string::npos;
+                // The root-only file is untouched, whoever won.
+                struct stat st;
+                ASSERT_EQ(stat(bait.c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, 0u);
+                EXPECT_EQ(st.st_mode & 07777, 0600u);
+                EXPECT_EQ(read_file(bait), secret);
+                // No part file is handed over before it is written.
+                EXPECT_EQ(report.find('u'), std::string::npos);
+                if (!swapped)
+                    continue;
+                if (s.two_links) {
+                    // The file found at the start takes the output.
+                    EXPECT_EQ(r.status, 0) << err;
+                    EXPECT_EQ(without_date(read_file(second)), want);
+                } else {
+                    // The part file's name leads elsewhere now: nothing is put in place.
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_NE(err.find("error: CANNOT_WRITE: cannot write " + out), std::string::npos) << err;
+                }
+            }
+            EXPECT_TRUE(swapped) << "the other user never swapped a name in time";
+        }
+    }
+    obri_test::remove_scratch_folder(path("race"));
 }
 
 }  // namespace

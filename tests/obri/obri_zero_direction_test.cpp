@@ -1,7 +1,8 @@
 // The example block with the line of its edge from (0, 0, 0) to (0, 0, 2) saved as a zero vector:
 // the file restores, but what needs that edge's parameters fails with the line's own error (the
-// mass, the ray test, the drawing and the containment faulted with SIGFPE_FAULT), and its script
-// leaves out the two faces beside the edge, naming them, and keeps the other four.
+// mass, the ray test, the drawing and the containment faulted with SIGFPE_FAULT, the hidden lines
+// said PHL_COMPUTE_FAILED), and its script leaves out the two faces beside the edge, naming them,
+// keeps the other four and says so.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -38,6 +39,10 @@ TEST_F(ObriZeroDirection, CommandsThatNeedTheEdgeGiveTheLinesError) {
     } const rows[] = {
         {"mass " + file, "body 1, its area"},
         {"raytest " + file + " -1 1 1 1 0 0", "body 1, the ray test"},
+        // Through the broken edge, and along the face beside it.
+        {"raytest " + file + " 0 -1 1 0 1 0", "body 1, the ray test"},
+        {"raytest " + file + " 0 1 -1 0 0 1", "body 1, the ray test"},
+        {"hidden " + file + " 10,10,10 0,0,0", "the hidden lines of 1 body seen from 10,10,10"},
         {"contains " + file + " 1 1 1", "body 1, the point's containment"},
         {"draw " + file + " " + path("d.ppm"), nullptr},
     };
@@ -58,7 +63,7 @@ TEST_F(ObriZeroDirection, ScriptKeepsTheFacesThatCanBeFaceted) {
     ASSERT_FALSE(file.empty());
     obri_test::obri_run r = run("rwscript " + file + " " + path("z.rw"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "1 entities written\n");
+    EXPECT_EQ(r.out, "1 entities written with 4 of their 6 faces\n");
     // Faces 1 (x = 0) and 3 (y = 0) of the file meet at the edge.
     std::string const error = "error: ZERO_LINE_DIR: attempt to evaluate a straight line with zero direction: ";
     EXPECT_EQ(err, error + "entity 1, face 1\n" + error + "entity 1, face 3\n");

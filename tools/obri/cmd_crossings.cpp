@@ -152,10 +152,13 @@ public:
     }
 };
 
+constexpr double finest_accuracy = 1e-14;
+
 int run_mass(int argc, char **argv);
 obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass,
                             "  FILE      a save file (text or binary) of one or more bodies\n"
-                            "  accuracy  the relative accuracy asked of the integrals, above 0 and below 1\n"
+                            "  accuracy  the relative accuracy asked of the integrals, from 1e-14 (about 50\n"
+                            "            times a double's precision, the finest they reach) to below 1\n"
                             "            (default 1e-6)\n"
                             "Prints for each body \"volume V\", \"centroid X Y Z\" and \"area A\", or \"not closed\"\n"
                             "and its area for a body that encloses no volume; with several bodies each line\n"
@@ -171,6 +174,13 @@ int run_mass(int argc, char **argv) {
         // A relative accuracy is a fraction.
         if (!obri_read_number(argv[2], accuracy) || accuracy <= 0 || accuracy >= 1)
             return obri_usage(mass_cmd);
+        // Sums of doubles carry the figures to a few units in 1e-15 at best: a finer accuracy
+        // could be neither reached nor told.
+        if (accuracy < finest_accuracy) {
+            obri_fail_own("ACCURACY_TOO_FINE", "the accuracy %s is finer than %g, the finest the integrals reach",
+                          argv[2], finest_accuracy);
+            return 2;
+        }
     }
     api_start_modeller(0);
     ENTITY_LIST tops;

@@ -77,7 +77,7 @@ int run_skin(int argc, char **argv) {
         for (SHELL *sh = l->shell(); sh; sh = sh->next())
             for (FACE *f = sh->face_list(); f; f = f->next_in_list())
                 ++faces;
-    FILE *op = fopen(file.temp(), "wb");
+    FILE *op = file.stream("wb");
     if (op == nullptr)
         return obri_fail_own("CANNOT_OPEN", "cannot open %s", out);
     ENTITY_LIST result;

@@ -61,13 +61,36 @@ int face_number(ENTITY *top, FACE *face) {
     return 0;
 }
 
+// How many faces the top entity holds (1 for a face).
+int face_count(ENTITY *top) {
+    if (is_FACE(top))
+        return 1;
+    int n = 0;
+    auto in_lump = [&](LUMP *l) {
+        for (SHELL *s = l->shell(); s; s = s->next())
+            for (FACE *f = s->first_face(); f; f = f->next())
+                ++n;
+    };
+    if (is_BODY(top)) {
+        for (LUMP *l = static_cast<BODY *>(top)->lump(); l; l = l->next())
+            in_lump(l);
+    } else if (is_LUMP(top)) {
+        in_lump(static_cast<LUMP *>(top));
+    } else if (is_SHELL(top)) {
+        for (FACE *f = static_cast<SHELL *>(top)->first_face(); f; f = f->next())
+            ++n;
+    }
+    return n;
+}
+
 int run_rwscript(int argc, char **argv);
 obri_command const rwscript_cmd("rwscript", "FILE OUT", run_rwscript,
                                 "  FILE  a save file (text or binary)\n"
                                 "  OUT   the script written: one model block for each top entity of FILE\n"
                                 "Prints \"N entities written\". A face that cannot be faceted is left out of the\n"
                                 "script and reported as an error (\"entity N, face M\", each counted from 1 in\n"
-                                "the file's order); the script keeps the other faces and the status is 1.\n");
+                                "the file's order); the script keeps the other faces, the line says so (\"N\n"
+                                "entities written with K of their M faces\") and the status is 1.\n");
 
 int run_rwscript(int argc, char **argv) {
     if (argc != 3)
@@ -90,7 +113,7 @@ int write_script(char const *in, char const *out_path) {
     obri_output file(out_path);
     if (!file.ok())
         return 1;
-    FILE *out = fopen(file.temp(), "w");
+    FILE *out = file.stream("w");
     if (out == nullptr)
         return obri_fail_own("CANNOT_OPEN", "cannot open %s", out_path);
     std::vector<RwUnfacetedFace> unfaceted;
@@ -99,7 +122,14 @@ int write_script(char const *in, char const *out_path) {
         return obri_fail_own("CANNOT_WRITE", "cannot write %s", out_path);
     if (int const e = file.commit())
         return e;
-    printf("%d entities written\n", tops.count());
+    if (unfaceted.empty()) {
+        printf("%d entities written\n", tops.count());
+    } else {
+        int faces = 0;
+        for (int i = 0; i < tops.count(); ++i)
+            faces += face_count(tops[i]);
+        printf("%d entities written with %d of their %d faces\n", tops.count(), faces - (int)unfaceted.size(), faces);
+    }
     for (RwUnfacetedFace const &u : unfaceted) {
         int entity = 0;
         for (int i = 0; i < tops.count() && entity == 0; ++i)

@@ -292,7 +292,7 @@ int run_convert(int argc, char **argv) {
     obri_output file(out);
     if (!file.ok())
         return 1;
-    FILE *fp = fopen(file.temp(), "wb");
+    FILE *fp = file.stream("wb");
     if (fp == nullptr)
         return obri_fail_own("CANNOT_OPEN", "cannot open %s", out);
     // Every stream the file brought is written, in its order, with the delta states it reaches.

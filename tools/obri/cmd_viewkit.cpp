@@ -159,7 +159,7 @@ void aim(view3d *view, box const &b, vector const &out, int width, int height) {
     view->set_height(per_pixel * height);
 }
 
-outcome draw_bodies(ENTITY_LIST &bodies, vector const &out, int width, int height, char const *path, int &written) {
+outcome draw_bodies(ENTITY_LIST &bodies, vector const &out, int width, int height, FILE *file, int &written) {
     written = 0;
     view3d *view = nullptr;
     API_BEGIN
@@ -181,8 +181,11 @@ outcome draw_bodies(ENTITY_LIST &bodies, vector const &out, int width, int heigh
             draw_hidden_lines(view, results);
         else
             draw_all_edges(view, bodies);
-        written = write_raster_ppm(*driver, path);
+        written = write_raster_ppm(*driver, file);
+        file = nullptr;
     API_END
+    if (file != nullptr)
+        fclose(file);
     delete view;
     return result;
 }
@@ -230,7 +233,7 @@ int run_draw(int argc, char **argv) {
     if (!file.ok())
         return 1;
     int written = 0;
-    outcome const drawn = draw_bodies(bodies, out, width, height, file.temp(), written);
+    outcome const drawn = draw_bodies(bodies, out, width, height, file.stream("wb"), written);
     if (!drawn.ok())
         return obri_fail(drawn.error_number(), ("drawing the bodies of " + std::string(args[0])).c_str());
     if (!written)

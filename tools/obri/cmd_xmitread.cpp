@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "romulus/xmitread.h"
 #include "tools/obri/obri_command.h"
 
@@ -18,7 +20,8 @@ obri_command const romulus_cmd("romulus", "FILE [SCALE]", run_romulus,
                                "  FILE   a transmit file of one body\n"
                                "  SCALE  the factor its lengths are multiplied by, above 0 (default 1)\n"
                                "Prints the body's line as `obri info` does: its kind and its counts of lumps,\n"
-                               "shells, faces, edges, vertices and wires.\n");
+                               "shells, faces, edges, vertices and wires; on standard error, \"warning: IDENT:\n"
+                               "TEXT\" for each kind of geometry the reader made bare.\n");
 
 int run_romulus(int argc, char **argv) {
     if (argc != 2 && argc != 3)
@@ -33,7 +36,14 @@ int run_romulus(int argc, char **argv) {
     if (fp == nullptr)
         return 1;
     BODY *body = nullptr;
+    init_warnings();
     outcome const r = api_read_romulus(fp, scale, body);
+    // What the reader could not carry over (geometry of a kind it does not know, made bare),
+    // each once, on standard error.
+    int *warnings = nullptr;
+    int const count = get_warnings(warnings);
+    for (int i = 0; i < count; ++i)
+        fprintf(stderr, "warning: %s: %s\n", find_err_ident(warnings[i]), find_err_mess(warnings[i]));
     // A failure before the data leaves the file open; the program ends at once either way.
     if (!r.ok())
         return obri_fail(r.error_number(), argv[1]);

@@ -23,6 +23,7 @@ int obri_fail_own(char const *ident, char const *format, ...) __attribute__((for
 int obri_usage(obri_command const &cmd);
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -51,29 +52,39 @@ int obri_fail_restore(int error_number, char const *path);
 // was text. 0, or 1 once the error is printed.
 int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text = nullptr);
 
-// An output file. What is written goes first into a part file, which commit() puts in place;
-// destroyed uncommitted, or stopped by SIGHUP, SIGINT, SIGTERM or SIGPIPE, the part file goes,
-// so that a command that fails leaves nothing of its output. A symlink is followed to its
-// target. A new file, or a plain file of one link, is replaced by its part file (made beside
-// it, with the old file's mode and owner); a plain file of several links, or one whose owner
-// cannot be kept, is written over in place; what is not a plain file (a device, a FIFO, an
-// open descriptor named as /dev/stdout or /proc/self/fd/N) is written into, never replaced. A
-// name that cannot be written is reported as "error: CANNOT_OPEN: cannot open PATH".
+// An output file. What is written goes first into a part file, through the descriptor that made
+// it (never by its name again), which commit() puts in place; destroyed uncommitted, or stopped
+// by SIGHUP, SIGINT, SIGTERM or SIGPIPE, the part file goes, so that a command that fails leaves
+// nothing of its output. A symlink is followed to its target. A new file, or a plain file of one
+// link, is replaced by its part file (made beside it, given the old file's owner and mode once
+// it is written); a plain file of several links, or one whose owner cannot be given, is written
+// over in place, through OUT as opened at the start (not following a link in its last step);
+// what is not a plain file (a device, a FIFO, an open descriptor named as /dev/stdout or
+// /proc/self/fd/N) is written into, never replaced. A name that cannot be written is reported as
+// "error: CANNOT_OPEN: cannot open PATH".
 class obri_output {
     char const *path_;
     std::string target_;  // where the links lead
-    std::string temp_;
-    enum class way { rename, copy_in, stream } way_ = way::rename;
-    int fd_ = -1;  // the descriptor written to, for the stream of an open descriptor
+    std::string temp_;    // the part file's name, to rename or remove it
+    int part_fd_ = -1;    // the part file, written through this descriptor only
+    int out_fd_ = -1;     // OUT as opened at the start, or the open descriptor it names
+    bool own_out_ = false;  // out_fd_ was opened here
+    enum class way { rename, copy_in, fifo, stream } way_ = way::rename;
+    struct stat seen_ = {};  // the FIFO found at the start
+
+    void discard();
+    bool put_in_place();
+    bool write_in();
 
 public:
     explicit obri_output(char const *path);
     ~obri_output();
     obri_output(obri_output const &) = delete;
     obri_output &operator=(obri_output const &) = delete;
-    bool ok() const { return !temp_.empty(); }
-    // The name to write to.
-    char const *temp() const { return temp_.c_str(); }
+    bool ok() const { return part_fd_ >= 0; }
+    // A stream writing into the part file, on a descriptor of its own that the caller closes;
+    // null when none could be made.
+    FILE *stream(char const *mode);
     // 0 once the output is in place, else 1 after the error is printed.
     int commit();
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -213,13 +214,23 @@ namespace {
 // The part file a signal is to remove, kept where a handler can reach it.
 char signal_temp[4096];
 int const stop_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
-struct sigaction kept_actions[sizeof stop_signals / sizeof stop_signals[0]];
+constexpr size_t stop_count = sizeof stop_signals / sizeof stop_signals[0];
+struct sigaction kept_actions[stop_count];
 bool actions_kept = false;
 
 void remove_temp_and_stop(int sig) {
-    // The handler ran once (SA_RESETHAND): the signal, raised again, ends the program as it would have.
+    // Every stop signal is held while this runs, and the handlers stay in force until the part
+    // file is gone: a second signal, of any kind and on any thread, ends the program only after
+    // that (one taken at once at its default action would end it before). Raised again at its
+    // default action, the signal then ends the program as it would have, once this returns.
+    int const kept_errno = errno;
     unlink(signal_temp);
+    struct sigaction act = {};
+    act.sa_handler = SIG_DFL;
+    sigemptyset(&act.sa_mask);
+    sigaction(sig, &act, nullptr);
     raise(sig);
+    errno = kept_errno;
 }
 
 // The handlers are in before a part file is made, so that none is ever left unwatched.
@@ -229,9 +240,10 @@ void watch_signals() {
     signal_temp[0] = '\0';
     struct sigaction act = {};
     act.sa_handler = remove_temp_and_stop;
-    act.sa_flags = SA_RESETHAND;
     sigemptyset(&act.sa_mask);
-    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; ++i) {
+    for (int sig : stop_signals)
+        sigaddset(&act.sa_mask, sig);
+    for (size_t i = 0; i < stop_count; ++i) {
         sigaction(stop_signals[i], nullptr, &kept_actions[i]);
         // A signal the caller ignores stays ignored.
         if (kept_actions[i].sa_handler != SIG_IGN)
@@ -243,7 +255,7 @@ void watch_signals() {
 void unwatch_signals() {
     if (!actions_kept)
         return;
-    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; ++i)
+    for (size_t i = 0; i < stop_count; ++i)
         sigaction(stop_signals[i], &kept_actions[i], nullptr);
     actions_kept = false;
     signal_temp[0] = '\0';
@@ -298,59 +310,88 @@ bool follow_links(std::string path, std::string &target, int &fd) {
     return false;
 }
 
-// A part file made from the template, or an empty name. Its name is made where the signal
-// handlers find it: a signal at any moment removes what has been made.
-std::string make_temp(std::string const &name) {
-    if (name.size() >= sizeof signal_temp)
-        return std::string();
-    memcpy(signal_temp, name.c_str(), name.size() + 1);
-    int const fd = mkstemp(signal_temp);
+// A part file made from the template: its descriptor, through which alone it is written, and
+// its name in name; else -1. Its name is made where the signal handlers find it, so that a
+// signal at any moment removes what has been made.
+int make_temp(std::string const &pattern, std::string &name) {
+    if (pattern.size() >= sizeof signal_temp)
+        return -1;
+    memcpy(signal_temp, pattern.c_str(), pattern.size() + 1);
+    int const fd = mkostemp(signal_temp, O_CLOEXEC);
     if (fd < 0) {
         signal_temp[0] = '\0';
-        return std::string();
+        return -1;
     }
-    close(fd);
-    return signal_temp;
+    name = signal_temp;
+    return fd;
 }
 
 // A part file away from the output, in the temporary folder.
-std::string temp_elsewhere() {
+int temp_elsewhere(std::string &name) {
     char const *folder = getenv("TMPDIR");
     if (folder == nullptr || *folder == '\0')
         folder = "/tmp";
-    return make_temp(std::string(folder) + "/obri-outXXXXXX");
+    return make_temp(std::string(folder) + "/obri-outXXXXXX", name);
 }
 
-// The whole of the file at from written to fd; false when a read or write failed.
-bool copy_into(char const *from, int fd) {
-    int const in = open(from, O_RDONLY);
-    if (in < 0)
+// OUT opened for writing without following a link in its last step, and without waiting for a
+// reader should it have become a FIFO; it must still be the file seen as at (by device and
+// inode). -1 otherwise.
+int open_seen(std::string const &path, struct stat const &at) {
+    int const fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int const flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || st.st_dev != at.st_dev || st.st_ino != at.st_ino ||
+        (st.st_mode & S_IFMT) != (at.st_mode & S_IFMT) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether this process may give a file it makes the owner and group of st.
+bool may_give_owner(struct stat const &st) {
+    if (geteuid() == 0)
+        return true;
+    if (st.st_uid != geteuid())
         return false;
+    if (st.st_gid == getegid())
+        return true;
+    int const n = getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups((size_t)n);
+    int const got = getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[(size_t)i] == st.st_gid)
+            return true;
+    return false;
+}
+
+// The whole of the file open at from, read from its start, written to to at its offset; false
+// when a read or write failed.
+bool copy_into(int from, int to) {
     char buf[65536];
-    bool good = true;
+    off_t at_from = 0;
     for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
+        ssize_t n = pread(from, buf, sizeof buf, at_from);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            good = n == 0;
-            break;
-        }
-        for (char const *at = buf; n > 0 && good;) {
-            ssize_t const w = write(fd, at, (size_t)n);
+        if (n <= 0)
+            return n == 0;
+        at_from += n;
+        for (char const *at = buf; n > 0;) {
+            ssize_t const w = write(to, at, (size_t)n);
             if (w < 0 && errno == EINTR)
                 continue;
-            good = w > 0;
-            if (good) {
-                at += w;
-                n -= w;
-            }
+            if (w <= 0)
+                return false;
+            at += w;
+            n -= w;
         }
-        if (!good)
-            break;
     }
-    close(in);
-    return good;
 }
 }  // namespace
 
@@ -366,96 +407,159 @@ obri_output::obri_output(char const *path) : path_(path) {
     if (fd >= 0) {
         // Standard output and its kin: an open descriptor, written to where it stands.
         int const flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-            obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
-            return;
+        if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+            way_ = way::stream;
+            out_fd_ = fd;
+            part_fd_ = temp_elsewhere(temp_);
         }
-        way_ = way::stream;
-        fd_ = fd;
-        temp_ = temp_elsewhere();
-    } else if (stat(target_.c_str(), &st) != 0) {
+    } else if (lstat(target_.c_str(), &st) != 0) {
         // A new file, beside which its part file is made so that the rename stays on one file
-        // system, with the permissions a plain fopen would give, not mkstemp's private ones.
+        // system.
         if (errno == ENOENT)
-            temp_ = make_temp(target_ + ".partXXXXXX");
-        if (!temp_.empty()) {
-            mode_t const mask = umask(0);
-            umask(mask);
-            (void)chmod(temp_.c_str(), 0666 & ~mask);
-        }
-    } else if (S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) {
-        // Nothing to write into.
+            part_fd_ = make_temp(target_ + ".partXXXXXX", temp_);
     } else if (S_ISREG(st.st_mode)) {
-        // What cannot be written is refused now, not replaced.
-        int const probe = open(target_.c_str(), O_WRONLY);
-        if (probe >= 0) {
-            close(probe);
-            if (st.st_nlink == 1)
-                temp_ = make_temp(target_ + ".partXXXXXX");
-            // The part file takes the old file's owner (which clears set-id bits), then its mode.
-            if (!temp_.empty()) {
-                struct stat made;
-                bool kept = stat(temp_.c_str(), &made) == 0;
-                if (kept && (made.st_uid != st.st_uid || made.st_gid != st.st_gid))
-                    kept = chown(temp_.c_str(), st.st_uid, st.st_gid) == 0;
-                if (kept)
-                    kept = chmod(temp_.c_str(), st.st_mode & 07777) == 0;
-                if (!kept) {
-                    remove(temp_.c_str());
-                    temp_.clear();
-                }
-            }
-            // Other links, or an owner this user cannot give: the file is written over in place.
-            if (temp_.empty()) {
+        // OUT itself, opened now: what cannot be written is refused now, not replaced, and a
+        // file written into in place is the one found here, whatever its name leads to later.
+        out_fd_ = open_seen(target_, st);
+        own_out_ = true;
+        if (out_fd_ >= 0) {
+            // Other links, or an owner this process cannot give: the file is written over in place.
+            if (st.st_nlink == 1 && may_give_owner(st))
+                part_fd_ = make_temp(target_ + ".partXXXXXX", temp_);
+            if (part_fd_ < 0) {
                 way_ = way::copy_in;
-                temp_ = make_temp(target_ + ".partXXXXXX");
-                if (temp_.empty())
-                    temp_ = temp_elsewhere();
+                part_fd_ = make_temp(target_ + ".partXXXXXX", temp_);
+                if (part_fd_ < 0)
+                    part_fd_ = temp_elsewhere(temp_);
             }
         }
-    } else {
-        // A device or a FIFO: written into once the output is whole.
+    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        // A device: written into once the output is whole.
+        out_fd_ = open_seen(target_, st);
+        own_out_ = true;
         way_ = way::copy_in;
-        temp_ = temp_elsewhere();
+        if (out_fd_ >= 0)
+            part_fd_ = temp_elsewhere(temp_);
+    } else if (S_ISFIFO(st.st_mode)) {
+        // A FIFO is opened once the output is whole, as opening it waits for its reader.
+        seen_ = st;
+        way_ = way::fifo;
+        part_fd_ = temp_elsewhere(temp_);
     }
-    if (temp_.empty()) {
-        unwatch_signals();
+    // Anything else (a folder, a socket, a link met while it was followed) has nothing to write into.
+    if (part_fd_ < 0) {
+        discard();
         obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
     }
 }
 
-obri_output::~obri_output() {
+void obri_output::discard() {
+    if (part_fd_ >= 0)
+        close(part_fd_);
+    part_fd_ = -1;
     if (!temp_.empty())
-        remove(temp_.c_str());
+        unlink(temp_.c_str());
+    temp_.clear();
+    if (own_out_ && out_fd_ >= 0)
+        close(out_fd_);
+    out_fd_ = -1;
     unwatch_signals();
 }
 
-int obri_output::commit() {
-    if (temp_.empty())
-        return 1;
-    bool done = false;
-    if (way_ == way::rename) {
-        done = rename(temp_.c_str(), target_.c_str()) == 0;
-        if (done)
-            temp_.clear();
-    } else if (way_ == way::stream) {
+obri_output::~obri_output() { discard(); }
+
+FILE *obri_output::stream(char const *mode) {
+    if (part_fd_ < 0)
+        return nullptr;
+    // A descriptor of its own, so that closing the stream leaves the part file open here.
+    int const fd = fcntl(part_fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    FILE *fp = fdopen(fd, mode);
+    if (fp == nullptr)
+        close(fd);
+    return fp;
+}
+
+bool obri_output::put_in_place() {
+    struct stat part, old;
+    if (fstat(part_fd_, &part) != 0)
+        return false;
+    // Owner and mode are given once the content is written, so that the part file is no one
+    // else's while it is written.
+    if (out_fd_ < 0) {
+        // A new file, with the permissions a plain fopen would give, not mkstemp's private ones.
+        mode_t const mask = umask(0);
+        umask(mask);
+        if (fchmod(part_fd_, 0666 & ~mask) != 0)
+            return false;
+    } else {
+        // The old file's owner (which clears set-id bits), then its mode.
+        if (fstat(out_fd_, &old) != 0)
+            return false;
+        bool given = true;
+        if (part.st_uid != old.st_uid || part.st_gid != old.st_gid)
+            given = fchown(part_fd_, old.st_uid, old.st_gid) == 0;
+        if (given)
+            given = fchmod(part_fd_, old.st_mode & 07777) == 0;
+        if (!given) {
+            // Written over in place instead, through OUT as opened at the start.
+            way_ = way::copy_in;
+            return false;
+        }
+    }
+    // In a folder others may write to, the part file's name may no longer lead to what was
+    // written: then nothing is put in place.
+    struct stat named;
+    if (lstat(temp_.c_str(), &named) != 0 || named.st_dev != part.st_dev || named.st_ino != part.st_ino)
+        return false;
+    if (rename(temp_.c_str(), target_.c_str()) != 0)
+        return false;
+    signal_temp[0] = '\0';
+    temp_.clear();
+    return true;
+}
+
+bool obri_output::write_in() {
+    int fd = out_fd_;
+    if (way_ == way::fifo) {
+        // Waits for the FIFO's reader; the FIFO must be the one found at the start.
+        fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_dev != seen_.st_dev ||
+                        st.st_ino != seen_.st_ino)) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0)
+        return false;
+    if (way_ == way::stream) {
         // What the program printed first goes first.
         fflush(stdout);
         fflush(stderr);
-        done = copy_into(temp_.c_str(), fd_);
-    } else {
-        struct stat st;
-        bool const plain = stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        int const fd = open(target_.c_str(), O_WRONLY | (plain ? O_TRUNC : 0));
-        if (fd >= 0) {
-            done = copy_into(temp_.c_str(), fd);
-            done = close(fd) == 0 && done;
-        }
     }
-    if (!temp_.empty()) {
-        remove(temp_.c_str());
-        temp_.clear();
+    bool done = true;
+    struct stat st;
+    if (way_ == way::copy_in && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        done = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+    done = done && copy_into(part_fd_, fd);
+    if (way_ == way::fifo || (own_out_ && fd == out_fd_)) {
+        done = close(fd) == 0 && done;
+        if (fd == out_fd_)
+            out_fd_ = -1;
     }
-    unwatch_signals();
+    return done;
+}
+
+int obri_output::commit() {
+    if (part_fd_ < 0)
+        return 1;
+    bool done = false;
+    if (way_ == way::rename)
+        done = put_in_place();
+    if (way_ != way::rename)
+        done = write_in();
+    discard();
     return done ? 0 : obri_fail_own("CANNOT_WRITE", "cannot write %s", path_);
 }

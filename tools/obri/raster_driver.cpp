@@ -111,20 +111,22 @@ view3d *raster_view(int width, int height, raster_driver *&driver) {
     return view;
 }
 
-int write_raster_ppm(raster_driver const &driver, char const *path) {
-    FILE *probe = fopen(path, "wb");
-    if (probe == nullptr)
+int write_raster_ppm(raster_driver const &driver, FILE *file) {
+    if (file == nullptr)
         return 0;
-    fclose(probe);
-    auto *file = new view_3d_PNM(path, 1, 1);
+    // The file driver closes the file with it; what it could not write shows before that.
+    driver_pnm pnm(file, 1, 1);
     int const w = driver.width(), h = driver.height();
     std::vector<int> row((size_t)(w > 0 ? w : 1));
-    file->image_start(0, 0, w, h);
+    pnm.image_start(0, 0, w, h);
     for (int y = 0; y < h; ++y) {
         driver.packed_row(y, row.data());
-        file->draw_scanline(0, y, w, row.data());
+        pnm.draw_scanline(0, y, w, row.data());
     }
-    file->image_end();
-    delete file;
-    return 1;
+    pnm.image_end();
+    return fflush(file) == 0 && !ferror(file);
+}
+
+int write_raster_ppm(raster_driver const &driver, char const *path) {
+    return write_raster_ppm(driver, fopen(path, "wb"));
 }

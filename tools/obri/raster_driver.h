@@ -4,6 +4,7 @@
 // that a wire-frame picture can be written through a picture file's image protocol.
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <vector>
 
@@ -45,5 +46,8 @@ public:
 
 // A view of that size drawing into a new raster driver (the view owns it).
 view3d *raster_view(int width, int height, raster_driver *&driver);
-// Sends the buffer row by row through a PNM file view; 0 when the file cannot be written.
+// Sends the buffer row by row through a binary colour PNM file driver into file, which it closes;
+// 0 when the file cannot be written (or is null).
+int write_raster_ppm(raster_driver const &driver, FILE *file);
+// The same into the file at path.
 int write_raster_ppm(raster_driver const &driver, char const *path);

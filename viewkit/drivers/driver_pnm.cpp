@@ -15,6 +15,11 @@ driver_pnm::driver_pnm(char const *path, int colour, int binary)
     start_file(path, colour, binary);
 }
 
+driver_pnm::driver_pnm(FILE *file, int colour, int binary) : raster_file_driver(), binary_(0) {
+    if (take_file(file, colour))
+        binary_ = binary;
+}
+
 driver_pnm::driver_pnm(driver_pnm const &o)
     : raster_file_driver(o), binary_(o.binary_) {}
 

@@ -13,6 +13,8 @@ public:
     driver_pnm();
     driver_pnm(driver_context *source, char const *path, int colour, int binary);
     driver_pnm(char const *path, int colour, int binary);
+    // Writes into a file already open, which is closed with the driver.
+    driver_pnm(FILE *file, int colour, int binary);
     // A copy writes nowhere: the file stays with the driver that opened it.
     driver_pnm(driver_pnm const &other);
     driver_pnm &operator=(driver_pnm const &other);

@@ -39,6 +39,15 @@ int picture_file_driver::open_file(char const *path, char const *mode, char cons
     return 1;
 }
 
+int picture_file_driver::take_file(FILE *file, int colour) {
+    file_ = file;
+    set_window_handle((HWND)file_);
+    if (file_ == nullptr)
+        return 0;
+    colour_ = colour;
+    return 1;
+}
+
 void picture_file_driver::flush() {
     if (file_)
         obri_fflush(file_);

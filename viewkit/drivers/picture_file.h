@@ -26,6 +26,9 @@ protected:
     // Opens the file as the driver's window; the colour flag is taken only when it opened.
     // 1 when it opened.
     int open_file(char const *path, char const *mode, char const *kind, int colour);
+    // Takes a file the caller opened as the driver's window, to be closed with the driver; 1
+    // when there is one.
+    int take_file(FILE *file, int colour);
 
 public:
     ~picture_file_driver() override;

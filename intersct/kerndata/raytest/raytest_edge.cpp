@@ -19,6 +19,7 @@
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/curve/curve_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -128,6 +129,10 @@ hit *ray_straight_edge(ray &r, straight const &line, EDGE *e) {
     }
     unit_vector const &d = r.direction;
     unit_vector const &ed = line.direction;
+    // A line of no direction (saved from a zero vector) runs nowhere: nothing of the ray can
+    // be measured across it.
+    if (ed % ed < 0.5)
+        sys_error(ZERO_LINE_DIR);
     vector const w = line.root_point - r.root_point;
     if (!biparallel(d, ed, resnor)) {
         vector const n = d * ed;
