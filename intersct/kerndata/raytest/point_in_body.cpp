@@ -290,10 +290,10 @@ bool near_a_face(position const &point, SHELL *shell, double zone) {
 
 // The end of the lump and shell tests: the ray towards the target and its first hit.
 point_body_containment containment_ray(position const &point, position const &target,
-                                       hit *(*test)(ray &, void *), void *what, double zone, double width) {
+                                       hit *(*test)(ray &, void *), void *what, double zone) {
     if ((target - point).len() < zone)
         return point_body_boundary;
-    ray r(point, normalise(target - point), width, 1);
+    ray r(point, normalise(target - point), zone, 1);
     ++rays_cast;
     // Held by its owner, so that a raise in the decision frees the hits too.
     struct held {
@@ -307,16 +307,13 @@ point_body_containment containment_ray(position const &point, position const &ta
 
 // A point farther than the zone from every face, edge and vertex that the ray finds on the
 // boundary has met the boundary only by the ray's width, grazing an edge or a vertex near
-// it: thin rays towards the target and the middles of the other edges of the shells decide,
-// the first that does not graze. (From just outside a corner every ray into the body passes
-// within the zone of the vertex.)
+// it: the rays towards the middles of the other edges of the shells decide, the first that
+// does not graze. (From just outside a corner every ray into the body passes within resabs of
+// the vertex, and all of them answer on.)
 point_body_containment containment_rays(position const &point, SHELL *shells, bool all_shells,
                                         position const &target, hit *(*test)(ray &, void *), void *what,
                                         double zone) {
-    point_body_containment c = containment_ray(point, target, test, what, zone, zone);
-    double const thin = 1e-3 * zone;
-    if (c == point_body_boundary)
-        c = containment_ray(point, target, test, what, zone, thin);
+    point_body_containment c = containment_ray(point, target, test, what, zone);
     int tries = 0;
     for (SHELL *s = shells; s && c == point_body_boundary && tries < 24; s = all_shells ? s->next() : nullptr)
         for (FACE *f = s->first_face(); f && c == point_body_boundary && tries < 24; f = f->next()) {
@@ -331,7 +328,7 @@ point_body_containment containment_rays(position const &point, SHELL *shells, bo
                     if ((other - target).len() < zone)
                         continue;
                     ++tries;
-                    c = containment_ray(point, other, test, what, zone, thin);
+                    c = containment_ray(point, other, test, what, zone);
                 }
         }
     return c;
