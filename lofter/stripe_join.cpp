@@ -191,7 +191,7 @@ int stripe_check_sections(int n, curve *const *curves, int ring) {
     for (int j = 2; j < n; ++j)
         for (int i = 0; i + 1 < j && sized(j); ++i)
             if (sized(i) && lies_on(points[j].data(), *curves[i]) && lies_on(points[i].data(), *curves[j])) {
-                if (!(ring && i == 0 && j == n - 1 && closes_a_ring(n, points)))
+                if (!(ring && i == 0 && j == n - 1 && n >= 4 && sized(1) && sized(n - 2) && closes_a_ring(n, points)))
                     sys_error(SECTION_RETURNS);
                 closed = 1;
             }
