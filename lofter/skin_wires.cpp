@@ -1,5 +1,6 @@
 #include "lofter/skin_wires.h"
 
+#include "intersct/kerndata/ptinface/point_in_face.h"
 #include "kernel/geomhusk/del_entity.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -30,18 +31,84 @@
 
 namespace {
 
-// The face through the stripe's section curves: the simplifier's, else a skin spline face.
-FACE *stripe_face(int num_wires, curve **curves, double *knots, int arc_length, int minimize_twist, int simplify) {
+// Each section found again on the sheet at its own level: the points of a section invert to
+// one v, and v rises section by section (the first and the last of a ring, on one another at
+// the seam where the sheet closes, are not asked). A
+// section that lies on an earlier span of the sheet, not its neighbour's, is found on that pass
+// for some of its points: the sheet meets itself there, and no parameter of a point tells its
+// passes apart (the faces' edges, tests and measures would drop what lies between).
+bool sections_keep_their_levels(surface const &surf, int n, curve *const *curves, int ring) {
+    int const samples = 7;
+    interval const vr = surf.param_range_v();
+    double const along = vr.finite() && vr.length() > 0 ? vr.length() : 1.0;
+    // Another pass lies a span away; an arc-length skin holds its sections to its fit only.
+    double const same = 1e-3 * along;
+    bool have_before = false;
+    double before = 0.0;
+    for (int j = ring ? 1 : 0; j < n - (ring ? 1 : 0); ++j) {
+        curve const *k = curves[j];
+        if (k == nullptr || k->type() == 3)
+            continue;
+        interval const r = k->param_range();
+        double level = 0.0;
+        for (int i = 0; i < samples; ++i) {
+            position const P = k->eval_position(r.interpolate((i + 0.5) / samples));
+            par_pos const uv = surf.param(P);
+            // A point the inversion cannot place on the sheet tells nothing.
+            if ((surf.eval_position(uv) - P).len() > resabs)
+                continue;
+            if (i == 0)
+                level = uv.v;
+            else if (fabs(uv.v - level) > same)
+                return false;
+        }
+        if (have_before && !(level > before + same))
+            return false;
+        before = level;
+        have_before = true;
+    }
+    return true;
+}
+
+// Every section between the first and the last in the simplifier's face: a surface that holds
+// the first and the last section only (a cylinder from the first circle to the last, where the
+// sections go up and come back down) would drop the others.
+bool holds_the_sections(FACE *face, int n, curve *const *curves) {
+    for (int j = 1; j + 1 < n; ++j) {
+        curve const *k = curves[j];
+        if (k == nullptr)
+            continue;
+        position const P = k->eval_position(k->param_range().mid_pt());
+        if (point_in_face(P, face) == point_face_outside)
+            return false;
+    }
+    return true;
+}
+
+// The face through the stripe's section curves: the simplifier's, else a skin spline face. The
+// skin surface is made first either way, to see that the sheet keeps every section.
+FACE *stripe_face(int num_wires, curve **curves, double *knots, int arc_length, int minimize_twist, int simplify,
+                  int ring) {
     FACE *face = nullptr;
-    if (simplify && zk_skin_simplify(num_wires, curves, face, minimize_twist) && face)
-        return face;
     spline *surf = nullptr;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         surf = new spline(new skin_spl_sur(arc_length, num_wires, curves, knots, nullptr, nullptr, nullptr));
-        if (check_for_bad_surface_u_v(surf))
-            sys_error(BAD_UV_SKIN_DIR);
-        face = make_face_spline(*surf, *curves[0], *curves[num_wires - 1], NULL_REF, NULL_REF);
+        // A surface whose u and v run together has no levels to ask.
+        bool const bad_uv = check_for_bad_surface_u_v(surf) != 0;
+        if (!bad_uv && !sections_keep_their_levels(*surf, num_wires, curves, ring))
+            sys_error(SECTION_RETURNS);
+        bool simplified = simplify && zk_skin_simplify(num_wires, curves, face, minimize_twist) && face;
+        if (simplified && !holds_the_sections(face, num_wires, curves)) {
+            del_entity(face);
+            simplified = false;
+        }
+        if (!simplified) {
+            face = nullptr;
+            if (bad_uv)
+                sys_error(BAD_UV_SKIN_DIR);
+            face = make_face_spline(*surf, *curves[0], *curves[num_wires - 1], NULL_REF, NULL_REF);
+        }
     EXCEPTION_CATCH(true)
         delete surf;
     EXCEPTION_END
@@ -99,8 +166,10 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                     }
                     OBRIExceptionCheck("zk_skin_wires");
                 }
-                stripe_check_sections(num_wires, curves);
-                face = stripe_face(num_wires, curves, knots, arc_length, minimize_twist, simplify);
+                // A sheet closing on itself into a ring is a spline: the simplifier's surfaces
+                // end at their first and last sections.
+                int const ring = stripe_check_sections(num_wires, curves, 1);
+                face = stripe_face(num_wires, curves, knots, arc_length, minimize_twist, simplify && !ring, ring);
             EXCEPTION_CATCH(true)
                 if (curves)
                     for (int j = 0; j < num_wires; ++j)

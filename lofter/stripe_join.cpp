@@ -90,6 +90,40 @@ bool lies_on_any(std::vector<std::unique_ptr<curve>> const &a, std::vector<std::
     return true;
 }
 
+// The mean of a section's samples.
+position samples_centre(position const *at) {
+    vector sum(0, 0, 0);
+    for (int i = 0; i < section_samples; ++i)
+        sum += at[i] - position(0, 0, 0);
+    return position(0, 0, 0) + sum / (double)section_samples;
+}
+
+// The last of n sections lies on the first and the sheet runs on through it: the first section
+// is planar (its samples within resabs of their plane), the second and the one before the last
+// lie on either side of that plane. Then the sheet closes into a ring; sections that go out and
+// come back lie on one side.
+bool closes_a_ring(int n, std::vector<std::array<position, section_samples>> const &points) {
+    if (n < 4)
+        return false;
+    position const *first = points[0].data();
+    position const c = samples_centre(first);
+    // Newell's normal of the closed polygon of the samples (the last sample is the first again).
+    vector normal(0, 0, 0);
+    for (int i = 0; i + 1 < section_samples; ++i) {
+        vector const a = first[i] - c, b = first[i + 1] - c;
+        normal += a * b;
+    }
+    if (!(normal.len() > resabs * resabs))
+        return false;
+    unit_vector const N = normalise(normal);
+    for (int i = 0; i < section_samples; ++i)
+        if (fabs((first[i] - c) % N) > resabs)
+            return false;
+    double const ahead = (samples_centre(points[1].data()) - c) % N;
+    double const behind = (samples_centre(points[n - 2].data()) - c) % N;
+    return (ahead > resabs && behind < -resabs) || (ahead < -resabs && behind > resabs);
+}
+
 }  // namespace
 
 COEDGE *stripe_coedge_at(WIRE *wire, int pos) {
@@ -128,7 +162,7 @@ curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int 
     return k;
 }
 
-void stripe_check_sections(int n, curve *const *curves) {
+int stripe_check_sections(int n, curve *const *curves, int ring) {
     position at[section_samples], before[section_samples];
     for (int j = 0; j < n; ++j) {
         if (curves[j] == nullptr)
@@ -150,13 +184,18 @@ void stripe_check_sections(int n, curve *const *curves) {
     // along it, and no parameter of a point there tells which of its passes it lies on.
     auto sized = [&](int j) { return curves[j] != nullptr && !point_curve(*curves[j]); };
     std::vector<std::array<position, section_samples>> points(n > 2 ? n : 0);
+    int closed = 0;
     for (int j = 0; j < n && n > 2; ++j)
         if (sized(j))
             section_points(*curves[j], points[j].data());
     for (int j = 2; j < n; ++j)
         for (int i = 0; i + 1 < j && sized(j); ++i)
-            if (sized(i) && lies_on(points[j].data(), *curves[i]) && lies_on(points[i].data(), *curves[j]))
-                sys_error(SECTION_RETURNS);
+            if (sized(i) && lies_on(points[j].data(), *curves[i]) && lies_on(points[i].data(), *curves[j])) {
+                if (!(ring && i == 0 && j == n - 1 && n >= 4 && sized(1) && sized(n - 2) && closes_a_ring(n, points)))
+                    sys_error(SECTION_RETURNS);
+                closed = 1;
+            }
+    return closed;
 }
 
 int stripe_wires_coincide(WIRE *a, WIRE *b) {

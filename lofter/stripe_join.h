@@ -24,8 +24,11 @@ curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int 
 // Raises SECTIONS_COINCIDE when two consecutive section curves of a stripe lie on one another
 // within resabs, or a section curve that is not a point has no size: the face between them
 // would have no area. Raises SECTION_RETURNS when a section curve lies so on an earlier one
-// that is not the one before it (sections that go and come back, or close a ring).
-void stripe_check_sections(int n, curve *const *curves);
+// that is not the one before it (sections that go and come back, or close a ring). With ring
+// set, a last section on the first is allowed where the sheet runs on through it (the first
+// planar, the second and the one before the last on either side of its plane): the sheet
+// closes on itself, and the answer is 1 (else 0).
+int stripe_check_sections(int n, curve *const *curves, int ring = 0);
 
 // Whether the two section wires lie on one another within resabs, resabs included (point
 // sections never do).

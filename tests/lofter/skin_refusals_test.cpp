@@ -16,6 +16,9 @@
 #include "intersct/kerndata/bodycheck/body_check.h"
 #include "intersct/kernbody/faceprop/area_props.h"
 #include "kernel/geomhusk/topology_enquiry.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/zk_husk/skin/skin_errmod.h"
@@ -195,8 +198,9 @@ BODY *circle_about(position const &c, unit_vector const &n, double r) {
 
 // Sections that come back onto an earlier section other than their neighbour: up and back down
 // to the first circle (of equal radii, or wider between), up twice and back to the middle one,
-// a ring of circles about an axis closing on the first, lines in a plane over and back. The
-// sheet would meet itself along that section: refused. Sections that go on, or come back beside
+// lines in a plane over and back. The sheet would meet itself along that section: refused. A
+// ring of circles about an axis closing on the first is lofted alike, but skinned (the skin
+// runs on through the first section and closes on itself; its area is in the ring's test). Sections that go on, or come back beside
 // the first, are skinned. Lines in one plane, skinned by a planar sheet when simplifying, are
 // refused alike, and so are consecutive ones on one another.
 TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
@@ -204,6 +208,7 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
         char const *what;
         std::function<std::vector<BODY *>()> sections;
         int want;
+        int skin_want = -1;  // -1: as want
     };
     auto stack = [](std::vector<double> heights, std::vector<double> radii) {
         return [=] {
@@ -235,7 +240,7 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
         {"up and back, radii 1, 1, 1", stack({0, 1, 0}, {1, 1, 1}), SECTION_RETURNS},
         {"up and back, radii 1, 2, 1", stack({0, 1, 0}, {1, 2, 1}), SECTION_RETURNS},
         {"up twice and back to the middle", stack({0, 1, 2, 1}, {1, 1, 1, 1}), SECTION_RETURNS},
-        {"a ring closing on its first circle", ring, SECTION_RETURNS},
+        {"a ring closing on its first circle", ring, SECTION_RETURNS, 0},
         {"lines in one plane, over and back", lines({0, 1, 0}), SECTION_RETURNS},
         {"lines in one plane, the second on the first", lines({0, 0, 1}), SECTIONS_COINCIDE},
         {"lines in one plane, the last on the middle one", lines({0, 1, 1}), SECTIONS_COINCIDE},
@@ -250,7 +255,7 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
             trial([&] {
                 std::vector<BODY *> in = k.sections();
                 both_ways const got = skin_and_loft(in, simplify, [](BODY *) {});
-                EXPECT_EQ(k.want, got.skin) << find_err_ident(got.skin);
+                EXPECT_EQ(k.skin_want < 0 ? k.want : k.skin_want, got.skin) << find_err_ident(got.skin);
                 EXPECT_EQ(k.want, got.loft) << find_err_ident(got.loft);
                 drop(in);
             });
@@ -259,6 +264,132 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
     EXPECT_EQ(kernel_skin_errmod.message_code(4) + 4, SECTION_RETURNS);
     EXPECT_STREQ("A section lies on an earlier section that is not the one before it: the sheet would meet itself there.",
                  find_err_mess(SECTION_RETURNS));
+}
+
+// The area of a face's surface over its whole parameter box by a product Gauss-Legendre rule
+// of its own (n x n cells of 4 x 4 points): the whole sheet, beside the mass properties'
+// integrals round its loops.
+double whole_sheet_area(FACE *f, int n = 24) {
+    surface const &s = f->geometry()->equation();
+    double const x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
+    double const w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
+    interval const U = s.param_range_u(), V = s.param_range_v();
+    double sum = 0.0;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    position X;
+                    vector d[2];
+                    s.eval(par_pos(U.interpolate((a + 0.5 + 0.5 * x[i]) / n), V.interpolate((b + 0.5 + 0.5 * x[j]) / n)),
+                           X, d);
+                    sum += w[i] * w[j] * (d[0] * d[1]).len();
+                }
+    return sum * 0.25 * U.length() * V.length() / (n * n);
+}
+
+FACE *only_face(BODY *b) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    return faces.count() == 1 ? (FACE *)faces[0] : nullptr;
+}
+
+// Five circles of radius 1 about a circle of radius 3, a quarter turn apart, the last on the
+// first: the skin makes the whole ring, one face closing on itself, and its area by the mass
+// properties is the whole surface's (a rule of the test's own over the parameter box), not 0;
+// three quarters of the ring, short of closing, measure three quarters of it. Simplifying
+// makes the same spline ring.
+TEST_F(LofterTest, ARingOfCirclesClosingOnItsFirstIsSkinnedWhole) {
+    auto ring = [](int sections) {
+        std::vector<BODY *> in;
+        for (int k = 0; k < sections; ++k) {
+            double const a = pi / 2 * k;
+            in.push_back(circle_about(position(3 * cos(a), 3 * sin(a), 0), unit_vector(-sin(a), cos(a), 0), 1));
+        }
+        return in;
+    };
+    for (int simplify : {0, 1}) {
+        SCOPED_TRACE(simplify);
+        trial([&] {
+            std::vector<BODY *> in = ring(5);
+            BODY *body = nullptr;
+            ASSERT_TRUE(api_skin_wires((int)in.size(), in.data(), body, 0, 0, 0, simplify).ok());
+            FACE *f = only_face(body);
+            ASSERT_NE(f, nullptr);
+            double const whole = whole_sheet_area(f);
+            // Near the torus's 4 pi^2 r R = 118.4, less where the skin cuts across between
+            // its sections.
+            EXPECT_GT(whole, 100.0);
+            EXPECT_LT(whole, 4 * pi * pi * 3 + 1);
+            double achieved = 1.0;
+            double const area = ent_area_prop(body, 1e-6, achieved).area();
+            EXPECT_LE(achieved, 1e-6);
+            EXPECT_NEAR(area, whole, 1e-6 * whole);
+            drop({body});
+            drop(in);
+        });
+    }
+}
+
+// Circles whose last section lies on the first span of the sheet (heights 0, 1, 2 and 0.5;
+// with a fifth at 3; radii growing): the sheet would pass again through the section, where no
+// parameter of a point tells its passes apart, and the face made dropped the sections between
+// (its area that of heights 0 to 0.5): refused, simplified or not. A last section off the first
+// span is skinned whole: its area is the whole sheet's. Three sections, the last on the first
+// span (0, 2, 0.5), are refused alike.
+TEST_F(LofterTest, ASectionOnAnEarlierSpanIsRefusedNotDropped) {
+    struct span_case {
+        char const *what;
+        std::vector<double> heights, radii;
+        int refused;    // 1 refused, 0 made, -1 either
+        double passed;  // the heights the sheet passes, one after another
+    } const cases[] = {
+        {"0 1 2 0.5", {0, 1, 2, 0.5}, {1, 1, 1, 1}, 1, 0},
+        {"0 1 2 3 0.5", {0, 1, 2, 3, 0.5}, {1, 1, 1, 1, 1}, 1, 0},
+        {"0 1 2 0.5, radii 1 2 3 1.5", {0, 1, 2, 0.5}, {1, 2, 3, 1.5}, 1, 0},
+        {"0 1 2 0.5, the last wider", {0, 1, 2, 0.5}, {1, 1, 1, 2}, 0, 3.5},
+        {"0 1 2 -0.5", {0, 1, 2, -0.5}, {1, 1, 1, 1}, 0, 4.5},
+        {"0 2 0.5", {0, 2, 0.5}, {1, 1, 1}, 1, 0},
+    };
+    for (span_case const &k : cases)
+        for (int simplify : {0, 1}) {
+            SCOPED_TRACE(k.what);
+            SCOPED_TRACE(simplify);
+            trial([&] {
+                std::vector<BODY *> in;
+                for (size_t i = 0; i < k.heights.size(); ++i)
+                    in.push_back(circle(position(0, 0, k.heights[i]), k.radii[i]));
+                BODY *body = nullptr;
+                int const err = api_skin_wires((int)in.size(), in.data(), body, 0, 0, 0, simplify).error_number();
+                if (k.refused == 1 || (k.refused == -1 && err == SECTION_RETURNS)) {
+                    EXPECT_EQ(SECTION_RETURNS, err) << find_err_ident(err);
+                    EXPECT_EQ(nullptr, body);
+                } else {
+                    ASSERT_EQ(0, err) << find_err_ident(err);
+                    double whole = 0.0;
+                    ENTITY_LIST faces;
+                    get_faces(body, faces);
+                    bool all_splines = true;
+                    for (int i = 0; i < faces.count(); ++i) {
+                        FACE *f = (FACE *)faces[i];
+                        all_splines &= f->geometry()->equation().type() == 10;
+                        if (all_splines)
+                            whole += whole_sheet_area(f, 256);
+                    }
+                    // The rule converges slowly where the sheet turns back (its area element has
+                    // a kink there): 1e-4 of the whole, against the 0.8 a sheet short of its
+                    // sections loses.
+                    if (all_splines) {
+                        EXPECT_NEAR(area_of(body), whole, 1e-4 * whole);
+                    }
+                    // At least the heights the sheet passes round circles of radius 1 or more.
+                    EXPECT_GT(area_of(body), 2 * pi * k.passed * (1 - 1e-6));
+                }
+                if (body)
+                    drop({body});
+                drop(in);
+            });
+        }
 }
 
 // A section curve of no size, as a stripe may meet it: refused; the same line at length 1 and a

@@ -122,6 +122,14 @@ area_property spline_face_area_prop(FACE *face, surface const &surf, double tol,
             if (c == first)
                 break;
         }
+        pcurve line;
+        interval range;
+        if (spline_loop_closure(surf, walk, line, range)) {
+            double closure_error = 0;
+            sum += area_simpson(NULL_REF, line, range, surf, pt_on_spline_area, tol, closure_error);
+            error += closure_error;
+        }
+        walk.started = false;
     }
     if (!is_null_ref(achieved))
         achieved = error;

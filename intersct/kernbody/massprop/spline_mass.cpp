@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "intersct/kernbody/massprop/face_walk.h"
@@ -60,9 +61,42 @@ double shift_into(double x, double guess, double period) {
     return x + period * floor((guess - x) / period + 0.5);
 }
 
+// The part of a jump in one parameter, between two ends of coedges at one vertex, that crosses
+// the seam of a direction closed but not periodic: more than half its range (the surface's
+// flag for a closed direction is not asked; a skin closed by its sections may not set it).
+// The path crosses the surface there instead of moving the coedge onto the other side.
+double across_seam(double jump, int periodic, interval const &range) {
+    if (periodic || !range.finite() || !(range.length() > 0))
+        return 0.0;
+    return fabs(jump) > 0.5 * range.length() ? jump : 0.0;
+}
+
+// The line of constant u from `from` to the level v, its parameter running over the v span.
+void constant_u_line(surface const &surf, par_pos const &from, double v, pcurve &line, interval &range) {
+    double achieved = 0;
+    par_pos const to(from.u, v);
+    line = pcurve(bs2_curve_make_line(from, to, 0, achieved), 0, surf);
+    double const lo = std::min(from.v, v), hi = std::max(from.v, v);
+    line.reparam(lo, hi);
+    range = interval(lo, hi);
+}
+
 }  // namespace
 
 void spline_mass_anchor() {}
+
+bool spline_loop_closure(surface const &surf, spline_loop_walk const &walk, pcurve &line, interval &range) {
+    if (!walk.started)
+        return false;
+    double const gap = across_seam(walk.start_uv.v - walk.end_uv.v, surf.periodic_v(), surf.param_range_v());
+    if (fabs(gap) <= resnor)
+        return false;
+    // Across a seam only where the surface closes there.
+    if ((surf.eval_position(par_pos(walk.end_uv.u, walk.start_uv.v)) - surf.eval_position(walk.end_uv)).len() > resabs)
+        return false;
+    constant_u_line(surf, walk.end_uv, walk.start_uv.v, line, range);
+    return true;
+}
 
 par_pos param_near(surface const &surf, position const &P, par_pos const &guess) {
     par_pos uv = surf.param(P, guess);
@@ -178,9 +212,25 @@ spline_coedge_path spline_path(COEDGE *coedge, bool first_in_loop, surface const
         walk.end_uv = this_start;
     } else if (!first_in_loop) {
         par_pos const uv_s = pc.eval_position(walk.end_point, range.start_pt());
-        par_vec const jump(uv_s.u - walk.end_uv.u, uv_s.v - walk.end_uv.v);
+        par_vec jump(uv_s.u - walk.end_uv.u, uv_s.v - walk.end_uv.v);
+        // A jump in u moves the coedge: the integral along u runs on past the range's end. One
+        // in v across the seam of a closed v direction cannot (the surface ends there).
+        double const seam_v = across_seam(jump.v, surf.periodic_v(), surf.param_range_v());
+        jump.v -= seam_v;
         if (sqrt(jump.u * jump.u + jump.v * jump.v) > resnor)
             pc -= jump;
+        // Only a crossing in v adds to the integral along v.
+        if (fabs(seam_v) > resnor) {
+            if (trace_name)
+                obri_fprintf(debug_file_ptr, "%s: across the seam in v, from (%g, %g) to %g\n", trace_name,
+                             walk.end_uv.u, walk.end_uv.v, walk.end_uv.v + seam_v);
+            constant_u_line(surf, walk.end_uv, walk.end_uv.v + seam_v, path.bridge, path.bridge_range);
+            path.bridged = true;
+        }
+    }
+    if (first_in_loop) {
+        walk.start_uv = pc.eval_position(range.start_pt());
+        walk.started = true;
     }
     walk.end_point = path.cu->eval_position(range.end_pt());
     walk.end_uv = pc.eval_position(walk.end_point, range.end_pt());
@@ -215,12 +265,24 @@ mass_property spline_face_mass(FACE *face, surface const &surf, plane const &pro
         if (which < 3)
             sum = whole_surface_mass(surf, s, tv, tm, ti);
     }
+    auto close_loop = [&] {
+        pcurve line;
+        interval range;
+        if (which < 3 && spline_loop_closure(surf, walk, line, range)) {
+            sum += mass_simpson(NULL_REF, line, range, surf, pt_on_spline_mass, tv, tm, ti, &s);
+            ++count;
+        }
+        walk.started = false;
+    };
     visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool first) {
+        if (first)
+            close_loop();
         if (which >= 3)
             ++count;
         else if (has_curve(c))
             sum += spline_coedge_mass(c, first, surf, s, walk, tv, tm, ti, count);
     });
+    close_loop();
     sum.set_origin(s.O);
     if (tracing(DEBUG_DETAILS)) {
         obri_fprintf(debug_file_ptr, "\tspline face: ");

@@ -30,15 +30,21 @@ struct spline_mass_setup {
     int which;
 };
 
-// The end of the previous coedge of a loop, in space and in parameters.
+// The end of the previous coedge of a loop, in space and in parameters, and where the loop's
+// first coedge began.
 struct spline_loop_walk {
     position end_point;
     par_pos end_uv;
+    par_pos start_uv = par_pos(0, 0);
+    bool started = false;
 };
 
 // What one coedge of a spline face integrates along: its curve over its range, its pcurve moved
 // by whole periods to continue the path from the previous coedge, and, where the coedge starts
 // at a pole away from where the path stands, the parameter line across the pole before it.
+// A coedge across the seam of a v direction closed but not periodic (a skin whose last section
+// lies on its first) stays on its side of the seam, and the path reaches it along a line of
+// constant u across the surface: the seam is no boundary of the face.
 struct spline_coedge_path {
     std::unique_ptr<curve> cu;
     interval range;
@@ -52,6 +58,11 @@ struct spline_coedge_path {
 // without pcurve; trace_name: the name the pole trace goes under, null for no trace.
 spline_coedge_path spline_path(COEDGE *coedge, bool first_in_loop, surface const &surf, spline_loop_walk &walk,
                                int undefined_geometry, char const *trace_name);
+
+// The line of constant u that takes the loop's path, at its end, back across the seam of a
+// direction closed but not periodic to the level where its first coedge began; false when the
+// path closes by itself.
+bool spline_loop_closure(surface const &surf, spline_loop_walk const &walk, pcurve &line, interval &range);
 
 mass_property spline_face_mass(FACE *face, surface const &surf, plane const &proj, int which, double tol_volume,
                                double tol_first, double tol_second, int &count);

@@ -145,34 +145,131 @@ position rotated_point(FACE *face, Candidate candidate) {
     return p;
 }
 
-// The point within resabs of a face of the shell. A ray leaves such a point obliquely, or
-// runs inside the material to the target edge, and meets the face farther than resabs along
-// the ray or not at all: its first hit would call the point inside or outside.
-bool near_an_edge(position const &point, FACE *face) {
-    int loops = reachable_loops(face->loop());
-    for (LOOP *loop = face->loop(); loop && loops > 0; loop = loop->next(), --loops)
-        for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
-            EDGE *e = w.current()->edge();
-            if (e == nullptr || !(enlarge_box(get_edge_box(e), resabs) >> point))
-                continue;
-            if (e->geometry() == nullptr) {
-                if (e->start() && e->start()->geometry() && same_point(e->start()->geometry()->coords(), point, resabs))
-                    return true;
-                continue;
-            }
-            position foot;
-            parameter u;
-            e->geometry()->equation().point_perp(point, foot, NULL_REF, u);
-            double const t = e->sense() ? -(double)u : (double)u;
-            if (same_point(foot, point, resabs) && (e->param_range() >> t))
-                return true;
-        }
+// The zone of the boundary in the body's own space: resabs is a distance in model space, so
+// a body scaled by its transform has it divided by the scale.
+double zone_of(BODY *body) {
+    TRANSFORM *placed = body->transform();
+    double const scale = placed ? fabs(placed->transform().scaling()) : 1.0;
+    return scale > 0.0 ? resabs / scale : resabs;
+}
+
+double zone_or_resabs(double zone) { return zone > 0.0 ? zone : resabs; }
+
+// The nearest point of a face's boundary to a point, among the points of its edges' curves
+// within the edges' ranges and its vertices, with the coedge it lies on (the coedge leaving a
+// vertex).
+struct boundary_point {
+    bool found = false;
+    double distance = 0.0;
+    position at;
+    COEDGE *coedge = nullptr;
+    bool at_vertex = false;
+};
+
+// Whether t, a parameter of the edge's curve in the edge's own sense, lies in the edge's range,
+// brought there by the period of a periodic curve.
+bool on_edge_range(EDGE *e, curve const &c, double &t) {
+    interval const range = e->param_range();
+    if (range >> t)
+        return true;
+    if (!c.periodic())
+        return false;
+    double const period = c.param_period();
+    if (!(period > 0.0))
+        return false;
+    double shifted = t - period * floor((t - range.start_pt()) / period);
+    if (range >> shifted) {
+        t = shifted;
+        return true;
+    }
+    shifted -= period;
+    if (range >> shifted) {
+        t = shifted;
+        return true;
+    }
     return false;
 }
 
-bool near_a_face(position const &point, SHELL *shell) {
+// Only points within reach of p are looked at.
+boundary_point nearest_boundary(FACE *face, position const &p, double reach) {
+    boundary_point best;
+    auto take = [&](position const &q, COEDGE *c, bool vertex) {
+        double const d = (q - p).len();
+        if (d <= reach && (!best.found || d < best.distance)) {
+            best.found = true;
+            best.distance = d;
+            best.at = q;
+            best.coedge = c;
+            best.at_vertex = vertex;
+        }
+    };
+    int loops = reachable_loops(face->loop());
+    for (LOOP *loop = face->loop(); loop && loops > 0; loop = loop->next(), --loops)
+        for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
+            COEDGE *c = w.current();
+            EDGE *e = c->edge();
+            if (e == nullptr)
+                continue;
+            VERTEX *v = c->start();
+            if (v && v->geometry())
+                take(v->geometry()->coords(), c, true);
+            if (e->geometry() == nullptr || !(enlarge_box(get_edge_box(e), reach) >> p))
+                continue;
+            curve const &cu = e->geometry()->equation();
+            position foot;
+            parameter u;
+            cu.point_perp(p, foot, NULL_REF, u);
+            double t = e->sense() ? -(double)u : (double)u;
+            if (on_edge_range(e, cu, t))
+                take(foot, c, false);
+        }
+    return best;
+}
+
+double turn_angle(vector const &d, vector const &e1, vector const &e2) {
+    double const a = atan2(d % e2, d % e1);
+    return a < 0.0 ? a + 6.2831853071796 : a;
+}
+
+// Whether a point of the face's surface near its boundary lies in the face: on the face's
+// side of the coedge at the nearest point of the boundary (the face lies to the left of a
+// coedge seen from outside), or within the angle the face takes at the nearest vertex. A point
+// on the boundary is in the face.
+bool inside_near_boundary(FACE *face, boundary_point const &b, position const &foot) {
+    vector const d = foot - b.at;
+    if (d.len() <= resmch)
+        return true;
+    EDGE *e = b.coedge->edge();
+    if (e->geometry() == nullptr)
+        return true;  // a point loop: the face lies all round it
+    unit_vector n = face->geometry()->equation().point_normal(b.at);
+    if (face->sense() != 0)
+        n = -n;
+    if (!b.at_vertex) {
+        unit_vector t = e->geometry()->equation().point_direction(b.at);
+        if ((e->sense() != 0) != (b.coedge->sense() != 0))
+            t = -t;
+        return d % (n * t) >= 0.0;
+    }
+    COEDGE *in = b.coedge->previous();
+    if (in == nullptr || in->edge() == nullptr || in->edge()->geometry() == nullptr)
+        return true;
+    unit_vector const out = coedge_start_dir(b.coedge);
+    vector const e2 = n * out;
+    vector const back = -coedge_end_dir(in);
+    double angle = turn_angle(back, out, e2);
+    if (angle <= resnor)
+        angle = 6.2831853071796;  // the coedges leave back the way they came: the face is all round
+    return turn_angle(d, out, e2) <= angle;
+}
+
+// The point within the zone (resabs in model space) of a face of the shell: of its boundary,
+// or of its surface with the foot in the face. The foot of a point near the boundary is judged
+// by the boundary there, since a test along the face from a point within resabs of an edge or a
+// corner may take either side.
+bool near_a_face(position const &point, SHELL *shell, double zone) {
     for (FACE *f = shell->first_face(); f; f = f->next()) {
-        if (f->geometry() == nullptr || !(enlarge_box(get_face_box(f), resabs) >> point))
+        if (f->geometry() == nullptr || !(enlarge_box(get_face_box(f), zone) >> point))
             continue;
         surface const &sf = f->geometry()->equation();
         // A plane with a null normal has every point as its own foot.
@@ -180,10 +277,12 @@ bool near_a_face(position const &point, SHELL *shell) {
             sys_error(ZERO_PLANE_NORM);
         position foot;
         sf.point_perp(point, foot);
-        if (!same_point(foot, point, resabs))
+        if (!same_point(foot, point, zone))
             continue;
-        // On the boundary of the face first: the face test is asked only inside it.
-        if (near_an_edge(point, f) || point_in_face(foot, f) != point_face_outside)
+        if (nearest_boundary(f, point, zone).found)
+            return true;
+        boundary_point const b = nearest_boundary(f, foot, 16.0 * fmax(zone, resabs));
+        if (b.found ? inside_near_boundary(f, b, foot) : point_in_face(foot, f) != point_face_outside)
             return true;
     }
     return false;
@@ -191,10 +290,10 @@ bool near_a_face(position const &point, SHELL *shell) {
 
 // The end of the lump and shell tests: the ray towards the target and its first hit.
 point_body_containment containment_ray(position const &point, position const &target,
-                                       hit *(*test)(ray &, void *), void *what) {
-    if ((target - point).len() < resabs)
+                                       hit *(*test)(ray &, void *), void *what, double zone) {
+    if ((target - point).len() < zone)
         return point_body_boundary;
-    ray r(point, normalise(target - point), resabs, 1);
+    ray r(point, normalise(target - point), zone, 1);
     ++rays_cast;
     // Held by its owner, so that a raise in the decision frees the hits too.
     struct held {
@@ -203,7 +302,36 @@ point_body_containment containment_ray(position const &point, position const &ta
     } hits{test(r, what)};
     if (hits.list == nullptr)
         sys_error(RAYTEST_NO_HIT);
-    return ray_vs_hit(r, *hits.list);
+    return ray_vs_hit(r, *hits.list, zone);
+}
+
+// A point farther than the zone from every face, edge and vertex that the ray finds on the
+// boundary has met the boundary only by the ray's width, grazing an edge or a vertex near
+// it: the rays towards the middles of the other edges of the shells decide, the first that
+// does not graze. (From just outside a corner every ray into the body passes within resabs of
+// the vertex, and all of them answer on.)
+point_body_containment containment_rays(position const &point, SHELL *shells, bool all_shells,
+                                        position const &target, hit *(*test)(ray &, void *), void *what,
+                                        double zone) {
+    point_body_containment c = containment_ray(point, target, test, what, zone);
+    int tries = 0;
+    for (SHELL *s = shells; s && c == point_body_boundary && tries < 24; s = all_shells ? s->next() : nullptr)
+        for (FACE *f = s->first_face(); f && c == point_body_boundary && tries < 24; f = f->next()) {
+            int loops = reachable_loops(f->loop());
+            for (LOOP *loop = f->loop(); loop && loops > 0 && c == point_body_boundary && tries < 24;
+                 loop = loop->next(), --loops)
+                for (coedge_walk w(loop->start()); !w.done() && c == point_body_boundary && tries < 24; w.advance()) {
+                    EDGE *e = w.current()->edge();
+                    if (e == nullptr || e->geometry() == nullptr || w.current() != e->coedge())
+                        continue;
+                    position const other = edge_mid_pos(e);
+                    if ((other - target).len() < zone)
+                        continue;
+                    ++tries;
+                    c = containment_ray(point, other, test, what, zone);
+                }
+        }
+    return c;
 }
 
 hit *lump_test(ray &r, void *what) { return raytest_lump(r, static_cast<LUMP *>(what)); }
@@ -240,41 +368,44 @@ point_body_containment point_in_body(position const &point, BODY *body) {
     position p = point;
     if (TRANSFORM *placed = body->transform())
         p = p * placed->transform().inverse();
-    if (apart(p, get_body_box(body)))
+    double const zone = zone_of(body);
+    if (apart(p, enlarge_box(get_body_box(body), zone)))
         return point_body_outside;
     for (WIRE *w = body->wire(); w; w = w->next())
         if (point_on_wire(p, w))
             return point_body_boundary;
     for (LUMP *l = body->lump(); l; l = l->next()) {
-        point_body_containment const c = point_in_lump(p, l);
+        point_body_containment const c = point_in_lump(p, l, zone);
         if (c == point_body_inside || c == point_body_boundary)
             return c;
     }
     return point_body_outside;
 }
 
-point_body_containment point_in_lump(position const &point, LUMP *lump) {
+point_body_containment point_in_lump(position const &point, LUMP *lump, double zone) {
     trace_point("point_in_lump test: point is ", point);
-    if (lump == nullptr || lump->shell() == nullptr || apart(point, get_lump_box(lump)))
+    zone = zone_or_resabs(zone);
+    if (lump == nullptr || lump->shell() == nullptr || apart(point, enlarge_box(get_lump_box(lump), zone)))
         return point_body_outside;
     SHELL *first = lump->shell();
     if (first->next() == nullptr)
-        return point_in_shell(point, first, shell_boxed);
+        return point_in_shell(point, first, shell_boxed, zone);
     for (SHELL *s = first; s; s = s->next())
         if (on_a_wire(point, s->wire()))
             return point_body_boundary;
     for (SHELL *s = first; s; s = s->next())
-        if (near_a_face(point, s))
+        if (near_a_face(point, s, zone))
             return point_body_boundary;
     position const target = find_shell_point(first);
-    return containment_ray(point, target, lump_test, lump);
+    return containment_rays(point, first, true, target, lump_test, lump, zone);
 }
 
-point_body_containment point_in_shell(position const &point, SHELL *shell, shell_type kind) {
+point_body_containment point_in_shell(position const &point, SHELL *shell, shell_type kind, double zone) {
     trace_point("point_in_shell test: point is ", point);
+    zone = zone_or_resabs(zone);
     if (shell == nullptr)
         return point_body_outside;
-    if (kind == shell_boxed && apart(point, get_shell_box(shell)))
+    if (kind == shell_boxed && apart(point, enlarge_box(get_shell_box(shell), zone)))
         return point_body_outside;
     if (shell->first_face() == nullptr) {
         WIRE *w = shell->wire();
@@ -286,10 +417,10 @@ point_body_containment point_in_shell(position const &point, SHELL *shell, shell
     }
     if (on_a_wire(point, shell->wire()))
         return point_body_boundary;
-    if (near_a_face(point, shell))
+    if (near_a_face(point, shell, zone))
         return point_body_boundary;
     position const target = find_shell_point(shell);
-    return containment_ray(point, target, shell_test, shell);
+    return containment_rays(point, shell, false, target, shell_test, shell, zone);
 }
 
 int point_on_wire(position const &point, WIRE *wire) {
@@ -401,10 +532,10 @@ position find_face_point(FACE *face) {
     return position(0, 0, 0);
 }
 
-point_body_containment ray_vs_hit(ray const &r, hit const &h) {
+point_body_containment ray_vs_hit(ray const &r, hit const &h, double zone) {
     if (tracing(40))
         obri_fprintf(debug_file_ptr, "point_body_containment starting\n");
-    if (fabs((double)h.ray_param) < resabs) {
+    if (fabs((double)h.ray_param) < zone_or_resabs(zone)) {
         if (tracing(40))
             obri_fprintf(debug_file_ptr, "point_body_containment ending: point on body\n");
         return point_body_boundary;

@@ -47,11 +47,15 @@ extern module_debug ptinbody_module_header;
 // The printed form of a containment; "?" for a value out of range.
 char const *point_body_containment_name(point_body_containment c);
 
-// The point in model space; a transformed body maps it by the inverse first.
+// The point in model space; a transformed body maps it by the inverse first. A point within
+// resabs of the body (in model space: a body scaled by its transform has its zone scaled back)
+// is on it, by its distance from the faces, edges and vertices near it: at a corner as along a
+// face, so a point just outside a corner is on only within resabs of the vertex.
 point_body_containment point_in_body(position const &point, BODY *body);
-// The point in the lump's (shell's) own coordinates.
-point_body_containment point_in_lump(position const &point, LUMP *lump);
-point_body_containment point_in_shell(position const &point, SHELL *shell, shell_type kind);
+// The point in the lump's (shell's) own coordinates; zone, the width of the boundary there
+// (not positive: resabs).
+point_body_containment point_in_lump(position const &point, LUMP *lump, double zone = 0.0);
+point_body_containment point_in_shell(position const &point, SHELL *shell, shell_type kind, double zone = 0.0);
 // 1 when the point lies on an edge of the wire.
 int point_on_wire(position const &point, WIRE *wire);
 
@@ -62,9 +66,10 @@ position find_shell_point(SHELL *shell, position const &near = NULL_REF);
 // type without a rule.
 position find_face_point(FACE *face);
 
-// The containment of the ray's root from its first hit. WRONG_ENTITY_TYPE for a hit on
-// anything but a face, an edge or a vertex.
-point_body_containment ray_vs_hit(ray const &r, hit const &h);
+// The containment of the ray's root from its first hit; a hit within zone (not positive:
+// resabs) of the root is on. WRONG_ENTITY_TYPE for a hit on anything but a face, an edge or a
+// vertex.
+point_body_containment ray_vs_hit(ray const &r, hit const &h, double zone = 0.0);
 // The containment from a hit on a face, by the ray's relation to it and the face's sides.
 point_body_containment ray_vs_face(hit const &h, FACE *face);
 

@@ -180,7 +180,7 @@ TEST_F(RwSketch, FacesThatCannotBeFacetedAreReportedAndTheOthersWritten) {
         }
         EXPECT_EQ(kept.size(), 6 - failing.size());
         EXPECT_EQ(text, golden_faces(kept, true));
-        // The Part's call writes the same script.
+        // The plain form of the call, without the list of unfaceted faces, writes the same script.
         script plain;
         WriteEntitiesToRwFile(plain.file(), list);
         EXPECT_EQ(plain.text(), text);

@@ -362,6 +362,96 @@ TEST_F(PointInBody, TheBandIsResabsWide) {
     }
 }
 
+// At every corner of a block, points along the 26 directions of a cube's faces, edges and
+// corners, 0.5, 0.8 and 0.99 resabs off the corner (on) and 1.8 and 2.5 resabs off (on, inside
+// or outside by their distance from the block): the zone is resabs wide by distance, at a
+// corner as along a face, for the block as it is, turned and moved, and scaled (resabs is a
+// distance in model space). A body scaled up is asked only for the points within resabs: its
+// rays find their hits to resabs in the body's own space, where the points 1.8 and 2.5 resabs
+// off lie within 2.5 resabs.
+TEST_F(PointInBody, CornersAreOnByTheirDistance) {
+    position const lo(0, 0, 0), hi(2, 3, 4);
+    transf const turned = placement();
+    struct placing {
+        char const *name;
+        transf T;
+        bool placed;
+        bool far_points;
+    } const placings[] = {
+        {"as made", transf(), false, true},
+        {"turned and moved", turned, true, true},
+        {"scaled by 0.4", scale_transf(0.4) * turned, true, true},
+        {"scaled by 2.5", scale_transf(2.5) * turned, true, false},
+    };
+    std::vector<vector> directions;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            for (int k = -1; k <= 1; ++k)
+                if (i || j || k)
+                    directions.push_back(vector(i, j, k) / sqrt((double)(i * i + j * j + k * k)));
+    ASSERT_EQ(directions.size(), 26u);
+    for (placing const &pl : placings) {
+        BODY *body = nullptr;
+        in_board([&] {
+            body = obri_test::make_block_body(lo, hi).body;
+            if (pl.placed)
+                body->set_transform(new TRANSFORM(pl.T));
+        });
+        transf const back = pl.T.inverse();
+        int wrong = 0;
+        for (int v = 0; v < 8; ++v) {
+            position const corner((v & 1) ? hi.x() : lo.x(), (v & 2) ? hi.y() : lo.y(), (v & 4) ? hi.z() : lo.z());
+            position const at = corner * pl.T;
+            for (vector const &d : directions)
+                for (double k : {0.5, 0.8, 0.99, 1.8, 2.5}) {
+                    if (k > 1 && !pl.far_points)
+                        continue;
+                    position const p = at + (k * resabs) * d;
+                    // The distance in model space: the block's own, times the scale.
+                    double const dist = block_distance(p * back, lo, hi) * pl.T.scaling();
+                    point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
+                                                        : dist < 0          ? point_body_inside
+                                                                            : point_body_outside;
+                    if (k < 1) {
+                        ASSERT_EQ(want, point_body_boundary);
+                    }
+                    point_body_containment const got = point_in_body(p, body);
+                    if (got != want && ++wrong <= 10)
+                        ADD_FAILURE() << pl.name << ": corner " << v << " direction " << d.x() << " " << d.y()
+                                      << " " << d.z() << " at " << k << " resabs (distance " << dist / resabs
+                                      << " resabs): " << point_body_containment_name(got) << ", not "
+                                      << point_body_containment_name(want);
+                }
+        }
+        EXPECT_EQ(wrong, 0) << pl.name;
+    }
+}
+
+// Points within resabs of two or three faces near a vertex, inside and out.
+TEST_F(PointInBody, NearAVertexIsOn) {
+    BODY *unit = nullptr, *block = nullptr;
+    in_board([&] {
+        unit = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)).body;
+        block = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body;
+    });
+    struct near_vertex {
+        BODY *body;
+        position p;
+    } const cases[] = {
+        {block, position(4.0000008, 2.9999992, 8e-7)}, {unit, position(-8e-7, 8e-7, 8e-7)},
+        {unit, position(8e-7, -8e-7, 8e-7)},           {unit, position(-8e-7, 0.5, 0.5)},
+        {unit, position(9e-7, 9e-7, 0.9999991)},       {unit, position(0.9999991, 9e-7, 9e-7)},
+        {unit, position(1.0000005, 1.0000005, 1.0000005)},
+    };
+    for (near_vertex const &c : cases)
+        EXPECT_EQ(point_in_body(c.p, c.body), point_body_boundary) << c.p.x() << " " << c.p.y() << " " << c.p.z();
+    // Outside along the vertex's diagonal, 8e-7 off each face (1.39 resabs from the vertex):
+    // the zone is a distance, not a box. (Within 1.25 resabs of a vertex outside the ray still
+    // answers on: it finds the vertex to resabs from where it passes.)
+    EXPECT_EQ(point_in_body(position(1.0000008, 1.0000008, 1.0000008), unit), point_body_outside);
+    EXPECT_EQ(point_in_body(position(-8e-7, -8e-7, -8e-7), unit), point_body_outside);
+}
+
 // The api frame: a null body and a non-body are refused, the result left as it was.
 TEST_F(PointInBody, ApiRefusesWhatIsNoBody) {
     obri_test::block_body b;
