@@ -335,9 +335,8 @@ End-of-OBRI-data
 
 // Deleting a part deletes its top entities as one set: each freed once, none read after it
 // went. The file also made two nodes that no top reaches (one that only the element's mesh
-// attribute names, one that only the history made, which nothing in the model names and so the
-// restore lists): the part takes them too, so that deleting it alone frees every record the load
-// made. Saved again, the part lists all seven.
+// attribute names, one that only the history made): the part takes them too, so that deleting
+// it alone frees every record the load made. Saved again, the part lists all seven.
 TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
     std::string binary;
     for (int text : {1, 0}) {
@@ -355,7 +354,7 @@ TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
             ENTITY_LIST list;
             outcome const loaded = p->load(in.fp(), text, list, 1);
             ASSERT_TRUE(loaded.ok()) << find_err_ident(loaded.error_number());
-            EXPECT_EQ(list.count(), text ? 6 : 7);
+            EXPECT_EQ(list.count(), text ? 5 : 7);
             EXPECT_EQ(p->count(), 7);
             if (text) {
                 captured_file out;
@@ -371,7 +370,7 @@ TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
                     EXPECT_EQ(get_part(made[i]), p) << made[i]->type_name();
                     outside_list += list.lookup(made[i]) < 0;
                 }
-            EXPECT_EQ(outside_list, text ? 1 : 0);
+            EXPECT_EQ(outside_list, text ? 2 : 0);
         }
         delete p;
         delete_all_delta_states();

@@ -322,9 +322,6 @@ class roll_walk {
     }
 
 public:
-    // The records of the restored model that nothing in it names, once sound() has said so.
-    std::vector<int> unnamed_;
-
     roll_walk(section const &r, ENTITY_ARRAY const &array, ENTITY_LIST const &list) : r_(r), n_(r.states.size()) {
         size_t const records = (size_t)array.num_ents();
         std::unordered_map<ENTITY const *, int> index;
@@ -400,10 +397,6 @@ public:
     bool sound() {
         if (bad_ != 0 || unheld_ != 0 || failed_ || !attributes_listed())
             return false;
-        // Before any roll: the model as restored.
-        for (size_t i = 0; i < holders_.size(); ++i)
-            if (live_[i] && holders_[i] == 0)
-                unnamed_.push_back((int)i);
         for (size_t k = 0; k < r_.streams.size(); ++k)
             if (!walk_stream((int)k))
                 return false;
@@ -477,7 +470,7 @@ private:
 // Every index of the section names a record that was read, and every stream's attribute is a
 // history attribute named by no other stream, and every bulletin can be rolled: fixing then
 // cannot fail half-way.
-void check_section(section const &r, ENTITY_ARRAY const &array, int first_history, ENTITY_LIST &list) {
+void check_section(section const &r, ENTITY_ARRAY const &array, int first_history, ENTITY_LIST const &list) {
     bool ok = true;
     std::vector<ENTITY *> attributes;
     for (auto const &[s, l] : r.stream_refs) {
@@ -643,15 +636,8 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     for (int i = 0; i < array.num_ents(); ++i)
         if (ENTITY *e = array.ents()[i]; e != nullptr && reached.lookup(e) < 0)
             sys_error(HM_RESTORE_ERROR);
-    roll_walk walk(r, array, list);
-    if (!walk.sound())
+    if (!roll_walk(r, array, list).sound())
         sys_error(HM_RESTORE_ERROR);
-    // What only its users hold (a mesh node, geometry no one uses) and nothing in the restored
-    // model names is at its top, made by a bulletin: the list takes it, or once the streams were
-    // deleted (their creations stay in the model) nothing would reach it.
-    for (int i : walk.unnamed_)
-        if (ENTITY *e = array.ents()[i]; e != nullptr && !e->held_by_others() && list.lookup(e) < 0)
-            list.add(e);
 }
 
 // The terminator of a stream or delta state record (the old binary form writes none).
