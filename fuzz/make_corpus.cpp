@@ -28,6 +28,7 @@
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/derived/offset_int_cur.h"
 #include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
@@ -226,6 +227,24 @@ outcome make_meeting_line(ENTITY_LIST &list) {
         intcurve const c(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
                          bs2_line(par_pos(0, 0), par_pos(4, 0)), bs2_line(par_pos(0, 0), par_pos(0, 4)));
         list.add(new INTCURVE(c));
+    API_END
+    return result;
+}
+
+// A straight curve and the meeting line, each listed before a parameter curve that refers to
+// it: deleted as listed, each user must go before its curve.
+outcome make_curves_before_their_pcurves(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+        plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
+        CURVE *line = new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0));
+        CURVE *meeting = new INTCURVE(intcurve(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0),
+                                               0.0, floor, wall, bs2_line(par_pos(0, 0), par_pos(4, 0)),
+                                               bs2_line(par_pos(0, 0), par_pos(0, 4))));
+        for (CURVE *c : {line, meeting}) {
+            list.add(c);
+            list.add(new PCURVE(c, 1, 0));
+        }
     API_END
     return result;
 }
@@ -987,6 +1006,10 @@ int main(int argc, char **argv) {
     if (fail("intersection curve", make_meeting_line(curve)))
         return 1;
     save_both(curve, "intersection_curve");
+    ENTITY_LIST used_curves;
+    if (fail("curves before their parameter curves", make_curves_before_their_pcurves(used_curves)))
+        return 1;
+    save_both(used_curves, "curves-before-their-pcurves", true);
     ENTITY_LIST kinds;
     if (fail("offset and silhouette curves", make_offset_and_silhouette_curves(kinds)))
         return 1;

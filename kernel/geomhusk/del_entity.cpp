@@ -178,6 +178,14 @@ bool plain_backup(ENTITY *d) {
 // The most references plain_scan gives.
 constexpr int most_scanned = plain_most_scanned;
 
+// Where r goes in a set's losses: 0 what uses geometry (and is used by none), 1 a parameter
+// curve (which uses a curve), 2 the other use-counted geometry (used, using none).
+int use_rank(ENTITY const *r) {
+    if (is_PCURVE(r))
+        return 1;
+    return is_APOINT(r) || is_CURVE(r) || is_SURFACE(r) ? 2 : 0;
+}
+
 // What the copy scan of r would add to an untraced list, in its order (nulls included, which
 // the reach table skips as the list does), for the plain classes, whose scan is their own
 // fields (with no attribute, no kept text): the table takes them with no list in between. -1
@@ -198,6 +206,8 @@ struct deletion {
     // that may still be pending.
     alignas(max_align_t) unsigned char image[image_bytes];
     BULLETIN *pending = nullptr;
+    // Which of the entities lost are roots, where the roots are not all at the end.
+    std::vector<unsigned char> is_root;
 };
 
 // The last deletion's workspace (its tables, not its list), kept for the next (a deletion that
@@ -243,7 +253,10 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *const *roots,
         reached.add_all(work->scan, work->scan.count());
     }
     // What goes, kept in the order's own array (each kept entity moves to or before its own
-    // place; the roots, first reached, go last, after all that they reach).
+    // place; the roots, first reached, go last, after all that they reach). Geometry goes
+    // after what uses it, parameter curves before the curves they refer to: a loss frees at
+    // once where nothing records, and a user lost later would reach it freed (or, recorded,
+    // back up what is lost already).
     ENTITY **doomed = reached.order();
     size_t const reach_count = reached.size();
     ENTITY *only_root = doomed[0];
@@ -251,16 +264,44 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *const *roots,
     if (root_count > 1)
         root_set.assign(doomed, doomed + root_count);
     size_t doomed_count = 0;
+    // The geometry that goes along, lost after the rest (seldom any).
+    std::vector<ENTITY *> along;
     for (size_t i = root_count; i < reach_count; ++i) {
         ENTITY *r = doomed[i];
-        if (r->deletable() || goes_along(r))
+        if (r->deletable())
             doomed[doomed_count++] = r;
+        else if (goes_along(r))
+            along.push_back(r);
     }
-    if (root_count == 1)
+    // Then what goes along and the roots, by use_rank. The roots are the entities from
+    // first_root on; or, when what goes along is among them, those marked there in is_root.
+    size_t const first_root = doomed_count;
+    bool marked = false;
+    std::vector<unsigned char> &is_root = work->is_root;
+    if (root_count == 1 && along.empty() && use_rank(only_root) == 0) {
         doomed[doomed_count++] = only_root;
-    else
-        for (ENTITY *r : root_set)
+    } else {
+        if (root_count == 1)
+            root_set.assign(1, only_root);
+        std::vector<ENTITY *> ordered;
+        ordered.reserve(along.size() + root_set.size());
+        is_root.clear();
+        for (int rank = 0; rank <= 2; ++rank) {
+            for (ENTITY *r : along)
+                if (use_rank(r) == rank) {
+                    ordered.push_back(r);
+                    is_root.push_back(0);
+                }
+            for (ENTITY *r : root_set)
+                if (use_rank(r) == rank) {
+                    ordered.push_back(r);
+                    is_root.push_back(1);
+                }
+        }
+        for (ENTITY *r : ordered)
             doomed[doomed_count++] = r;
+        marked = !along.empty();
+    }
     // A root that another's loss takes along (an attribute listed with its owner, geometry
     // with its last use) is lost with it, and freed then when it was made in the open board or
     // nothing records: the roots still waiting are kept in a list that each loss takes its
@@ -279,7 +320,6 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *const *roots,
                 active_entities = was;
         }
     } tracking(&waiting, root_count > 1);
-    size_t const first_root = doomed_count - root_count;
     if (tracking.on)
         for (ENTITY *r : root_set)
             waiting.add(r);
@@ -287,9 +327,13 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *const *roots,
         if (i + 4 < doomed_count)
             __builtin_prefetch(doomed[i + 4]);
         ENTITY *d = doomed[i];
-        if (tracking.on && i >= first_root && waiting.lookup(d) < 0)
+        bool const a_root = i >= first_root && (!marked || is_root[i - first_root] != 0);
+        if (tracking.on && a_root && waiting.lookup(d) < 0)
             continue;
         if (lost_already(d))
+            continue;
+        // Geometry that something out of the set still uses goes with its last use, not now.
+        if (a_root && d->held_by_others() && use_rank(d) != 0)
             continue;
         if (plain_backup(d) &&
             (work->pending = BULLETIN::record_with_image(d, reinterpret_cast<ENTITY *>(work->image)))) {

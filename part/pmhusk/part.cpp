@@ -181,14 +181,21 @@ reach_map const *clearing = nullptr;
 
 int clearing_reaches(ENTITY const *e) { return clearing->findInStreamMap(const_cast<ENTITY *>(e)) != nullptr; }
 
-// The part's transforms that a body out of the part holds (one a roll took out of it, its
-// transform having joined apart), of the bodies in the model that the streams name.
+// The part's transforms that a body out of the part holds: one added alone, whose body names
+// it as its own; one a roll took out of it, its transform having joined apart, of the bodies in
+// the model that the streams name.
 void held_from_outside(PART *part, std::vector<HISTORY_STREAM *> const &streams, ENTITY_LIST &kept) {
     ENTITY_LIST members;
     part->get_entities(members, nullptr);
     bool any = false;
-    for (int i = 0; i < members.count() && !any; ++i)
-        any = is_TRANSFORM(members[i]);
+    for (int i = 0; i < members.count(); ++i)
+        if (ENTITY *m = members[i]; is_TRANSFORM(m)) {
+            any = true;
+            // The body is compared, not followed: it may be gone, its transform never taken.
+            ENTITY const *body = static_cast<TRANSFORM *>(m)->body();
+            if (body != nullptr && members.lookup(const_cast<ENTITY *>(body)) < 0)
+                kept.add(m);
+        }
     if (!any)
         return;
     ENTITY_LIST seen;

@@ -92,30 +92,34 @@ protected:
 };
 
 // A vertex restored after the history section, made in the history, on a point restored there
-// too: the vertex is in the model and uses the point, so that deleting the part (or a failed
-// load) loses the vertex's use before the point goes, each freed once.
+// too that no state makes: rolled back, the vertex would leave the point in the model with
+// nothing naming it (and once the states there are deleted, nothing would lose it), so the load
+// is refused and loses what it restored.
 TEST_F(PartFileRolls, AVertexRestoredBesideTheHistoryUsesItsPoint) {
     std::string const text = data_file("part-history-point-use-uncounted.txt");
     int const in_use = check_free_lists();
-    {
-        auto *p = new HASHTABLE_PART;
-        ENTITY_LIST list;
-        outcome const loaded = load(p, text, list);
-        ASSERT_TRUE(loaded.ok()) << find_err_ident(loaded.error_number());
-        EXPECT_EQ(p->count(), 6);
-        ENTITY_LIST members;
-        p->get_entities(members, nullptr);
-        VERTEX *vertex = nullptr;
-        for (int i = 0; i < members.count(); ++i)
-            if (is_VERTEX(members[i]))
-                vertex = static_cast<VERTEX *>(members[i]);
-        ASSERT_NE(vertex, nullptr);
-        ASSERT_NE(vertex->geometry(), nullptr);
-        EXPECT_EQ(vertex->geometry()->use_count(), 1);
-        delete p;
+    for (bool delete_states : {false, true}) {
+        SCOPED_TRACE(delete_states ? "the states deleted two back" : "the part deleted two back");
+        {
+            auto *p = new HASHTABLE_PART;
+            ENTITY_LIST list;
+            outcome const loaded = load(p, text, list);
+            EXPECT_EQ(find_err_ident(loaded.error_number()), std::string("HM_RESTORE_ERROR"));
+            if (loaded.ok()) {
+                int done = 0;
+                EXPECT_TRUE(api_pm_roll_n_states(-2, p->history_stream(), done).ok());
+                if (delete_states) {
+                    EXPECT_TRUE(api_pm_delete_all_states(p->history_stream()).ok());
+                }
+            } else {
+                EXPECT_EQ(list.iteration_count(), 0);
+                EXPECT_EQ(p->count(), 0);
+            }
+            delete p;
+        }
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records of the load outlived it";
     }
-    delete_all_delta_states();
-    EXPECT_EQ(check_free_lists(), in_use) << "records of the load outlived the part";
     // The same save followed by a damaged one: the load fails once the first is restored, and
     // loses what it restored.
     {

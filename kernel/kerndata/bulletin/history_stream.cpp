@@ -591,6 +591,12 @@ void delete_all_delta_states() {
     HISTORY_STREAM *s = default_history_stream;
     if (s == nullptr)
         return;
+    // A failed operation's board waits for the next operation to roll it back: rolled back
+    // here first, or what it lost (a curve its parameter curves still use) would be freed with
+    // the history while the model still names it.
+    if (s->nesting_level() == 0)
+        if (BULLETIN_BOARD *bb = s->current_bb(); bb != nullptr && bb->failure())
+            discard_bb(bb);
     set_logging(0);
     survivors = new ENTITY_LIST;
     deleting_all_states_flag = true;

@@ -7,17 +7,20 @@ ENTITY_DEF(TRANSFORM, ENTITY, "transform")
 
 TRANSFORM::TRANSFORM() {}
 TRANSFORM::TRANSFORM(transf const &t) : transform_(t) {}
-TRANSFORM::TRANSFORM(TRANSFORM const &other) : ENTITY(other), transform_(other.transform_) {}
+TRANSFORM::TRANSFORM(TRANSFORM const &other) : ENTITY(other), transform_(other.transform_), body_(other.body_) {}
 
 TRANSFORM &TRANSFORM::operator=(TRANSFORM const &other) {
     ENTITY::operator=(other);
     transform_ = other.transform_;
+    body_ = other.body_;
     return *this;
 }
 
 TRANSFORM::~TRANSFORM() { check_destroy(); }
 
 void TRANSFORM::set_transform(transf const &t) { backed_up_set(this, transform_, t); }
+
+void TRANSFORM::set_body(ENTITY *b) { backed_up_set(this, body_, b); }
 
 TRANSFORM &TRANSFORM::operator*=(transf const &t) {
     if (is_null_ref(t))

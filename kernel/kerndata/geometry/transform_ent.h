@@ -10,6 +10,9 @@ ENTITY_DECLARATIONS(TRANSFORM, 1)
 
 class TRANSFORM : public ENTITY {
     transf transform_;
+    // The body that last took this transform as its own (not saved; set by the body): who
+    // holds a transform met alone. Only compared, never followed.
+    ENTITY *body_ = nullptr;
 
     ENTITY_FUNCTIONS(TRANSFORM)
 
@@ -22,6 +25,9 @@ public:
 
     transf const &transform() const { return transform_; }
     void set_transform(transf const &t);
+    ENTITY const *body() const { return body_; }
+    // Backed up, as any field: a roll gives the transform back the body it had.
+    void set_body(ENTITY *b);
     // The held transform followed by t; the null reference changes nothing and records nothing.
     TRANSFORM &operator*=(transf const &t);
 

@@ -163,6 +163,11 @@ class roll_walk {
     std::vector<int> holders_;
     long long bad_ = 0;
     bool failed_ = false;
+    // The records that no bulletin names and the list does not hold: they stay in the model at
+    // every state, and something in the model must name them there, or nothing would ever
+    // lose them. How many of them nothing names now.
+    std::vector<char> standing_;
+    long long unheld_ = 0;
     // By record: its first attribute, and for an attribute its next, previous and owner; a
     // stamp of the owner's list walk that reached it.
     struct attribute_links {
@@ -194,7 +199,10 @@ class roll_walk {
 
     void add_refs(int a, int sign) {
         for (int t : refs_[(size_t)content_[(size_t)a]]) {
-            holders_[(size_t)t] += sign;
+            int &h = holders_[(size_t)t];
+            if (standing_[(size_t)t] && (h == 0 || h + sign == 0))
+                unheld_ -= sign;
+            h += sign;
             if (!live_[(size_t)t])
                 bad_ += sign;
         }
@@ -310,11 +318,11 @@ class roll_walk {
         if (!moved)
             return false;
         roll_bulletins(ds);
-        return !failed_ && bad_ == 0 && attributes_listed();
+        return !failed_ && bad_ == 0 && unheld_ == 0 && attributes_listed();
     }
 
 public:
-    roll_walk(section const &r, ENTITY_ARRAY const &array) : r_(r), n_(r.states.size()) {
+    roll_walk(section const &r, ENTITY_ARRAY const &array, ENTITY_LIST const &list) : r_(r), n_(r.states.size()) {
         size_t const records = (size_t)array.num_ents();
         std::unordered_map<ENTITY const *, int> index;
         for (size_t i = 0; i < records; ++i)
@@ -367,6 +375,19 @@ public:
                 if (b.old_entity >= 0)
                     live_[(size_t)b.old_entity] = 0;
         }
+        standing_.assign(records, 0);
+        for (size_t i = 0; i < records; ++i)
+            standing_[i] = live_[i] && list.lookup(array.ents()[i]) < 0;
+        for (auto const &[b, l] : r.bulletin_refs)
+            for (int e : {index_of_entity(l.old_entity), index_of_entity(l.new_entity)})
+                if (e >= 0)
+                    standing_[(size_t)e] = 0;
+        // A stream holds its attribute.
+        for (auto const &[st, l] : r.stream_refs)
+            if (index_of_entity(l.attribute) >= 0)
+                standing_[(size_t)l.attribute] = 0;
+        for (size_t i = 0; i < records; ++i)
+            unheld_ += standing_[i];
         for (size_t i = 0; i < records; ++i)
             if (live_[i])
                 add_refs((int)i, 1);
@@ -374,7 +395,7 @@ public:
 
     // The restored model names only itself, and so does every state each stream reaches.
     bool sound() {
-        if (bad_ != 0 || failed_ || !attributes_listed())
+        if (bad_ != 0 || unheld_ != 0 || failed_ || !attributes_listed())
             return false;
         for (size_t k = 0; k < r_.streams.size(); ++k)
             if (!walk_stream((int)k))
@@ -615,7 +636,7 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     for (int i = 0; i < array.num_ents(); ++i)
         if (ENTITY *e = array.ents()[i]; e != nullptr && reached.lookup(e) < 0)
             sys_error(HM_RESTORE_ERROR);
-    if (!roll_walk(r, array).sound())
+    if (!roll_walk(r, array, list).sound())
         sys_error(HM_RESTORE_ERROR);
 }
 

@@ -57,6 +57,9 @@ void BODY::set_wire(WIRE *w) { backed_up_set(this, wire_ptr_, w); }
 void BODY::set_transform(TRANSFORM *t) {
     backup();
     transform_ptr_ = as_entity(t);
+    // A restore's fix-up may hand a record of another class, refused after the fix-up.
+    if (t != nullptr && is_TRANSFORM(transform_ptr_) && t->body() != this)
+        t->set_body(this);
 }
 
 void BODY::set_bound(box *b) { backed_up_set(this, box_, b); }

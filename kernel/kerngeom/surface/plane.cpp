@@ -325,6 +325,13 @@ void plane::save() const {
 }
 
 void plane::save_data() const {
+    // Below 103 the u direction is not written and the reader derives it from the normal: a
+    // plane whose normal gives none would be refused there, so it is refused here.
+    if (save_version_number < 103) {
+        plane as_read(*this);
+        as_read.u_deriv = null_vector;
+        as_read.u_axis();
+    }
     write_position(root_point);
     write_vector(normal);
     if (save_version_number >= 103) {

@@ -828,6 +828,13 @@ void torus::save() const {
 }
 
 void torus::save_data() const {
+    // Up to 102 the uv origin is not written and the reader derives it from the normal: a
+    // torus whose normal gives none would be refused there, so it is refused here.
+    if (save_version_number <= 102) {
+        torus as_read(*this);
+        as_read.uv_origin = null_unitvec;
+        as_read.origin_dir();
+    }
     write_position(centre);
     write_vector(normal);
     write_real(major_radius);

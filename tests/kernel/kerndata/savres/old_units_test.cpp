@@ -261,3 +261,50 @@ TEST_F(OldUnits, SavesAtOldVersionsReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plane or torus of zero normal keeps its saved u direction (uv origin) from 103 on; below,
+// the reader derives it from the normal and refuses the surface. Such a save is refused with
+// that error, and one that is written reads back; from 103 on it is written and reads back.
+TEST_F(OldUnits, ZeroNormalsAreNotSavedBelow103) {
+    struct zero_normal {
+        char const *file;
+        char const *error;
+    };
+    zero_normal const rows[] = {
+        {"plane-zero-normal-u-direction-saved.txt", "ZERO_PLANE_NORM"},
+        {"block-zero-plane-normal.txt", "ZERO_PLANE_NORM"},
+        {"torus-zero-normal.txt", "ZERO_TORUS_NORM"},
+    };
+    for (zero_normal const &row : rows) {
+        for (int text : {1, 0}) {
+            for (int version : {100, 101, 102, 103, 300}) {
+                SCOPED_TRACE(std::string(row.file) + " at " + std::to_string(version) + (text ? " text" : " binary"));
+                int const before = items_in_use();
+                rolled_back([&] {
+                    std::string const bytes = case_file(row.file);
+                    ASSERT_FALSE(bytes.empty());
+                    ENTITY_LIST list;
+                    ASSERT_EQ(restore_plain(bytes, 1, list), 0);
+                    int error = 0;
+                    std::string const out = saved_at(version, text, list, error);
+                    if (version < 103) {
+                        EXPECT_STREQ(find_err_ident(error), row.error);
+                    } else {
+                        EXPECT_EQ(error, 0) << find_err_ident(error);
+                    }
+                    if (error == 0) {
+                        ENTITY_LIST back;
+                        error = restore_plain(out, text, back);
+                        EXPECT_EQ(error, 0) << find_err_ident(error);
+                        EXPECT_EQ(held_by(back).kinds, held_by(list).kinds);
+                    }
+                });
+                EXPECT_EQ(items_in_use(), before) << "free-list items left in use";
+            }
+        }
+    }
+}
+
+}  // namespace
