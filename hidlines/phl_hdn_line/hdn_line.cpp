@@ -371,6 +371,7 @@ int get_intersections_of_sedges(HREGION *region) {
     print_error_mess(error_no, stdout);
     line.clear();
     result = 0;
+    phl_stage_error(error_no);
     EXCEPTION_END_NO_RESIGNAL
     if (result && (error_no != 0 || obri_interrupted()))
         sys_error(error_no);
@@ -974,6 +975,7 @@ int visibility_of_hedges() {
     EXCEPTION_CATCH(false)
     parts.clear();
     result = 0;
+    phl_stage_error(error_no);
     EXCEPTION_END_NO_RESIGNAL
     if (result && (error_no != 0 || obri_interrupted()))
         sys_error(error_no);

@@ -743,8 +743,8 @@ tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, do
 }
 
 // The work in a local trap: 1, or 0 where the work stops (it answers 0) or an error comes (the
-// mini-entities are lost and the error goes no further). A pending interrupt raises after a
-// success.
+// mini-entities are lost and the error is kept for the computation's answer). A pending
+// interrupt raises after a success.
 template <class F>
 int trapped(F work) {
     int result = 1;
@@ -754,6 +754,7 @@ int trapped(F work) {
     EXCEPTION_CATCH(false)
     delete_mini_entities();
     result = 0;
+    phl_stage_error(error_no);
     EXCEPTION_END_NO_RESIGNAL
     if (result && error_no == 0 && obri_interrupted())
         sys_error(error_no);
