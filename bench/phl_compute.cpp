@@ -10,8 +10,8 @@
 #include "hidlines/hidlines.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kernutil/heap/kernel_init.h"
+#include "bench/block_grid.h"
 #include "tests/hidlines/view_model_scene.h"
-#include "tests/support/block_body.h"
 
 namespace {
 
@@ -47,12 +47,7 @@ void grid_phl_compute(benchmark::State &state, double pitch) {
     initialize_precise_hidden_line();
     int const n = (int)state.range(0), perspective = (int)state.range(1);
     ENTITY_LIST bodies;
-    open_bulletin_board(0);
-    for (int i = 0; i < n * n; ++i) {
-        position const lo(pitch * (i % n), pitch * (i / n), 0);
-        bodies.add(obri_test::make_block_body(lo, lo + vector(1, 1, 1)).body);
-    }
-    close_bulletin_board(1, 0);
+    obri_bench::add_blocks(bodies, obri_bench::block_grid(n, pitch));
     double const middle = 0.5 * (pitch * (n - 1) + 1);
     position const target = perspective ? position(middle, middle, 0.5) : position(0, 0, 0);
     position const eye = perspective ? position(60, 50, 40) : position(100, 100, 100);
@@ -66,10 +61,7 @@ void grid_phl_compute(benchmark::State &state, double pitch) {
     }
     state.counters["edges"] = edges;
     state.counters["peak_bytes"] = peak_memory();
-    open_bulletin_board(0);
-    for (int i = 0; i < bodies.count(); ++i)
-        bodies[i]->lose();
-    close_bulletin_board(1, 0);
+    obri_bench::lose_bodies(bodies);
     terminate_precise_hidden_line();
     terminate_kernel();
 }
@@ -77,23 +69,16 @@ void grid_phl_compute(benchmark::State &state, double pitch) {
 void BM_grid_phl_compute(benchmark::State &state) { grid_phl_compute(state, 2.0); }
 void BM_touching_grid_phl_compute(benchmark::State &state) { grid_phl_compute(state, 1.0); }
 
-BENCHMARK(BM_grid_phl_compute)
-    ->Args({5, 0})
-    ->Args({10, 0})
-    ->Args({20, 0})
-    ->Args({40, 0})
-    ->Args({20, 1})
-    ->Args({40, 1})
-    ->Unit(benchmark::kMillisecond);
+// The grids' sizes and views: n, then 0 parallel or 1 perspective.
+void grid_views(benchmark::internal::Benchmark *b) {
+    for (int n : {5, 10, 20, 40})
+        b->Args({n, 0});
+    for (int n : {20, 40})
+        b->Args({n, 1});
+}
 
-BENCHMARK(BM_touching_grid_phl_compute)
-    ->Args({5, 0})
-    ->Args({10, 0})
-    ->Args({20, 0})
-    ->Args({40, 0})
-    ->Args({20, 1})
-    ->Args({40, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_grid_phl_compute)->Apply(grid_views)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_touching_grid_phl_compute)->Apply(grid_views)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

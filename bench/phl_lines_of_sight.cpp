@@ -10,10 +10,10 @@
 
 #include <vector>
 
+#include "bench/block_grid.h"
 #include "hidlines/hidlines.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kernutil/heap/kernel_init.h"
-#include "tests/support/block_body.h"
 
 namespace {
 
@@ -26,10 +26,7 @@ struct model_views {
 model_views grid() {
     model_views m;
     int const n = 40;
-    for (int i = 0; i < n * n; ++i) {
-        position const lo(2.0 * (i % n), 2.0 * (i / n), 0);
-        m.blocks.push_back({lo, lo + vector(1, 1, 1)});
-    }
+    m.blocks = obri_bench::block_grid(n, 2.0);
     m.sight_eye = position(39.5, 39.5, 0.5);
     m.sight_target = position(0, 10, 0.5);
     m.eye = position(60, 50, 40);
@@ -76,10 +73,7 @@ void BM_lines_of_sight_against_picture(benchmark::State &state) {
     initialize_precise_hidden_line();
     model_views const m = state.range(0) == 0 ? grid() : state.range(0) == 1 ? rods() : cubes();
     ENTITY_LIST bodies;
-    open_bulletin_board(0);
-    for (auto const &[lo, hi] : m.blocks)
-        bodies.add(obri_test::make_block_body(lo, hi).body);
-    close_bulletin_board(1, 0);
+    obri_bench::add_blocks(bodies, m.blocks);
     double sight = 0, ordinary = 0;
     int edges = 0, sight_edges = 0;
     for (auto _ : state) {
@@ -102,10 +96,7 @@ void BM_lines_of_sight_against_picture(benchmark::State &state) {
     state.counters["ratio"] = ordinary > 0 ? sight / ordinary : 0;
     state.counters["sight_edges"] = sight_edges;
     state.counters["edges"] = edges;
-    open_bulletin_board(0);
-    for (int i = 0; i < bodies.count(); ++i)
-        bodies[i]->lose();
-    close_bulletin_board(1, 0);
+    obri_bench::lose_bodies(bodies);
     terminate_precise_hidden_line();
     terminate_kernel();
 }

@@ -33,6 +33,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/hidlines/hidlines_fixture.h"
 #include "tests/hidlines/ray_truth.h"
+#include "tests/hidlines/segment_judge.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
@@ -43,11 +44,6 @@ namespace hidlines_test {
 namespace {
 
 using obri_test::in_board;
-
-struct segment_of {
-    double a, b;
-    int state, vis;
-};
 
 // Seen exactly along (1, 1, 1): the points of segments that disagree with the rays, and the
 // projected lengths seen and hidden.
@@ -163,22 +159,6 @@ public:
         return r;
     }
 
-    static std::vector<segment_of> segments(PHL_EDGE const *r) {
-        std::vector<segment_of> v;
-        for (PHL_SEGMENT *s = r->segment(); s; s = s->next())
-            v.push_back({s->start_pt(), s->end_pt(), (int)s->state(), (int)s->visibility()});
-        std::sort(v.begin(), v.end(), [](segment_of const &x, segment_of const &y) { return x.a < y.a; });
-        return v;
-    }
-
-    // In model space: a model edge moved by its body's transform (silhouettes are made there).
-    static position point_of(PHL_EDGE const *r, double t) {
-        EDGE const *e = r->edge();
-        position const p = e->geometry()->equation().eval_position(e->sense() == 1 ? -t : t);
-        TRANSFORM const *placed = !r->face() && r->body() ? r->body()->transform() : nullptr;
-        return placed ? p * placed->transform() : p;
-    }
-
     vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
 
     // From an eye at a point, what lies at or behind the eye plane is not seen, and the ray
@@ -208,29 +188,11 @@ public:
         return wrong;
     }
 
-    // The rays' answer at p when it is the same for the line of sight turned by about 1e-7 each
-    // way, along two axes square to it and between them (a line of sight along a face or grazing
-    // a surface is a tie either answer may take; one along the line where two blocks touch edge
-    // to edge enters one or the other turned along either axis, neither turned between them):
-    // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there; a point within that turn of
-    // the eye plane is a tie, one behind it hidden.
+    // The rays' answer at p when it is the same for the line of sight turned by about 1e-7 (or
+    // turn) each way, along two axes square to it and between them: 1 hidden, 0 seen, -1 a tie.
+    // A point within 1e-7 of the eye plane is a tie, whatever the turn.
     int decided_hidden(position const &p, double turn = 1e-7) const {
-        vector const e = to_eye(p);
-        if (perspective_) {
-            double const past = past_the_eye_plane(p, eye_, target_);
-            if (fabs(past) < 1e-7)
-                return -1;
-            if (past > 0)
-                return 1;
-        }
-        double const limit = perspective_ ? 1.0 : 1e300;
-        bool const h = hidden_by(solids_, p, e, limit);
-        vector const u = normalise(e.make_ortho()), v = normalise(e * u);
-        vector const w = normalise(u + v), x = normalise(u - v);
-        for (vector const &d : {u, -1.0 * u, v, -1.0 * v, w, -1.0 * w, x, -1.0 * x})
-            if (hidden_by(solids_, p, e + turn * e.len() * d, limit) != h)
-                return -1;
-        return h;
+        return hidlines_test::decided_hidden(solids_, {eye_, target_, perspective_}, p, turn, 1e-7);
     }
 
     // Counts into wrong the points of the segment, at the fractions of its range, whose
@@ -1533,19 +1495,6 @@ std::vector<obri_test::profile_piece> star_profile() {
 transf const &turned_holed_block() {
     static transf const t = rotate_transf(0.5, normalise(vector(1, 2, 3))) * translate_transf(vector(1, -2, 0.5));
     return t;
-}
-
-// The bodies of a file of tests/hidlines/data.
-void read_bodies(char const *name, std::vector<BODY *> &bodies) {
-    std::string const path = std::string(HIDLINES_DATA_DIR "/") + name;
-    FILE *f = fopen(path.c_str(), "r");
-    ASSERT_NE(f, nullptr) << path;
-    ENTITY_LIST tops;
-    outcome const read = api_restore_entity_list(f, 1, tops);
-    fclose(f);
-    ASSERT_TRUE(read.ok()) << path;
-    for (int i = 0; i < tops.count(); ++i)
-        bodies.push_back(static_cast<BODY *>(tops[i]));
 }
 
 // Blocks, each with its box for the rays.

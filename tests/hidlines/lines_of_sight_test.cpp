@@ -8,17 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/kernapi/api/api_savres.h"
-#include "kernel/kerndata/geometry/transform_ent.h"
-#include "kernel/kerndata/top/body.h"
-#include "kernel/kerndata/top/edge.h"
-#include "kernel/kerngeom/curve/curve.h"
-#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
-#include "tests/hidlines/hidlines_fixture.h"
-#include "tests/hidlines/ray_truth.h"
+#include "tests/hidlines/segment_judge.h"
 #include "tests/support/block_body.h"
-#include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
 #include "tests/support/round_bodies.h"
 
@@ -27,77 +19,16 @@ namespace {
 
 using obri_test::in_board;
 
-struct piece {
-    double a, b;
-    int state, vis;
-};
-
-class LinesOfSight : public HidlinesTest {
+class LinesOfSight : public JudgedByRays {
 public:
-    void TearDown() override {
-        lose_results(results_);
-        in_board([&] {
-            for (BODY *b : bodies_)
-                b->lose();
-        });
-        bodies_.clear();
-        solids_.clear();
-        HidlinesTest::TearDown();
-    }
-
     void add_block(position const &lo, position const &hi) {
         in_board([&] { bodies_.push_back(obri_test::make_block_body(lo, hi).body); });
         solids_.push_back({solid::box, lo, hi});
     }
 
-    outcome compute(position const &eye, position const &target) {
-        lose_results(results_);
-        eye_ = eye;
-        target_ = target;
-        ENTITY_LIST list;
-        for (BODY *b : bodies_)
-            list.add(b);
-        return api_phl_compute(list, 0, eye, target, 1, results_);
-    }
-
-    std::vector<PHL_EDGE *> results() const {
-        std::vector<PHL_EDGE *> r;
-        for (int i = 0; i < results_.count(); ++i)
-            r.push_back(static_cast<PHL_EDGE *>(results_[i]));
-        return r;
-    }
-
-    static std::vector<piece> pieces(PHL_EDGE const *r) {
-        std::vector<piece> v;
-        for (PHL_SEGMENT *s = r->segment(); s; s = s->next())
-            v.push_back({s->start_pt(), s->end_pt(), (int)s->state(), (int)s->visibility()});
-        return v;
-    }
-
-    // In model space: a model edge moved by its body's transform (silhouettes are made there).
-    static position point_of(PHL_EDGE const *r, double t) {
-        EDGE const *e = r->edge();
-        position const p = e->geometry()->equation().eval_position(e->sense() == 1 ? -t : t);
-        TRANSFORM const *placed = !r->face() && r->body() ? r->body()->transform() : nullptr;
-        return placed ? p * placed->transform() : p;
-    }
-
-    // The rays' answer at p where a line of sight turned by about turn each way keeps it: 1
-    // hidden, 0 seen, -1 a tie. Behind the eye plane is hidden; within that turn of it, a tie.
-    int decided_hidden(position const &p, double turn = 1e-7) const {
-        vector const e = eye_ - p;
-        double const past = past_the_eye_plane(p, eye_, target_);
-        if (fabs(past) < turn)
-            return -1;
-        if (past > 0)
-            return 1;
-        bool const h = hidden_by(solids_, p, e, 1.0);
-        vector const u = normalise(e.make_ortho()), v = normalise(e * u);
-        for (vector const &d : {u, -1.0 * u, v, -1.0 * v})
-            if (hidden_by(solids_, p, e + turn * e.len() * d, 1.0) != h)
-                return -1;
-        return h;
-    }
+    // The rays' answer at p where a line of sight turned by 1e-7 along two axes square to it
+    // keeps it (see decided_hidden).
+    int decided_hidden(position const &p) const { return JudgedByRays::decided_hidden(p, 1e-7, 4); }
 
     // Every segment of every result at n points and near its ends: those the rays contradict
     // (the first few told).
@@ -105,7 +36,7 @@ public:
         std::string told;
         int wrong = 0;
         for (PHL_EDGE *r : results())
-            for (piece const &sg : pieces(r)) {
+            for (segment_of const &sg : segments(r)) {
                 std::vector<double> f{0.001, 0.02, 0.98, 0.999};
                 for (int k = 0; k < n; ++k)
                     f.push_back((k + 0.5) / n);
@@ -130,7 +61,7 @@ public:
         double hidden = 0;
         vector const d = normalise(b - a);
         for (PHL_EDGE *r : results())
-            for (piece const &sg : pieces(r)) {
+            for (segment_of const &sg : segments(r)) {
                 position const p = point_of(r, sg.a), q = point_of(r, sg.b);
                 if (((p - a) * d).len() > 1e-9 || ((q - a) * d).len() > 1e-9)
                     continue;
@@ -139,12 +70,6 @@ public:
             }
         return hidden;
     }
-
-protected:
-    std::vector<BODY *> bodies_;
-    std::vector<solid> solids_;
-    ENTITY_LIST results_;
-    position eye_, target_;
 };
 
 // A pole 0.02 wide before a block: from the origin towards (0, 0, 10) the pole (z 5..6) hides
@@ -158,7 +83,7 @@ TEST_F(LinesOfSight, APoleBeforeABlockWithAWallBehindTheEye) {
         add_block(position(-3, -3, 10), position(3, 3, 11));
         if (wall)
             add_block(position(-5, -5, -2), position(5, 5, -1));
-        ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0, 10)).ok());
+        ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0, 10), 1).ok());
         EXPECT_EQ(wrong_points(), "");
         for (int k = 0; k < 2; ++k) {
             double const y = k ? 3 : -3;
@@ -178,15 +103,9 @@ TEST_F(LinesOfSight, APoleBeforeABlockWithAWallBehindTheEye) {
 // The holed block of the examples, placed by a turn, a move and a scale of 1.5: from this eye
 // the hole's circle (edge 4) was hidden over 6e-6 of its range where nothing is in the way.
 TEST_F(LinesOfSight, NoStretchIsHiddenWhereNothingIsInTheWay) {
-    FILE *f = fopen(HIDLINES_DATA_DIR "/holed-block-transformed.txt", "r");
-    ASSERT_NE(f, nullptr);
-    ENTITY_LIST tops;
-    outcome const read = api_restore_entity_list(f, 1, tops);
-    fclose(f);
-    ASSERT_TRUE(read.ok());
-    ASSERT_EQ(tops.count(), 1);
-    BODY *b = static_cast<BODY *>(tops[0]);
-    bodies_.push_back(b);
+    ASSERT_NO_FATAL_FAILURE(read_bodies("holed-block-transformed.txt", bodies_));
+    ASSERT_EQ(bodies_.size(), 1u);
+    BODY *b = bodies_[0];
     ASSERT_NE(b->transform(), nullptr);
     transf const &t = b->transform()->transform();
     double const s = 1.5;
@@ -199,13 +118,13 @@ TEST_F(LinesOfSight, NoStretchIsHiddenWhereNothingIsInTheWay) {
     k.az = normalise(vector(0, 0, 1) * t);
     solids_.push_back(k);
     ASSERT_TRUE(compute(position(13.371031845473798, 3.6593973393654853, -2.5822250135214233),
-                        position(6.221916676583171, 13.567031286100187, -4.96973024509035))
+                        position(6.221916676583171, 13.567031286100187, -4.96973024509035), 1)
                     .ok());
     EXPECT_EQ(wrong_points(), "");
     // No hidden segment of a model edge comes near the rim point the stretch held (the wall's
     // silhouette, hidden, ends there).
     for (PHL_EDGE *r : results())
-        for (piece const &sg : pieces(r)) {
+        for (segment_of const &sg : segments(r)) {
             if (sg.vis != PHL_SEGMENT::PHL_SEG_HIDDEN || r->face())
                 continue;
             for (int k = 0; k <= 64; ++k)
@@ -227,7 +146,7 @@ TEST_F(LinesOfSight, ATopCircleSeenFromInTheHole) {
         solid h{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
         h.axis = position(2, 1.5, 0);
         solids_.push_back(h);
-        ASSERT_TRUE(compute(v.eye, v.target).ok());
+        ASSERT_TRUE(compute(v.eye, v.target, 1).ok());
         EXPECT_EQ(wrong_points(256), "");
         TearDown();
         SetUp();
@@ -240,7 +159,7 @@ TEST_F(LinesOfSight, ATopCircleSeenFromInTheHole) {
 TEST_F(LinesOfSight, ARodBeforeABlockAcrossTheEyePlane) {
     add_block(position(-500, 0.995, 4.995), position(500, 1.005, 5.005));
     add_block(position(-40, 2, -30), position(40, 40, 30));
-    ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0.5, 1)).ok());
+    ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0.5, 1), 1).ok());
     EXPECT_EQ(wrong_points(), "");
     // Lines of sight through the rod reach y = 2 where z / 2 lies in [4.995 / 1.005, 5.005 /
     // 0.995]; below z = -1 the edges lie behind the eye plane.
@@ -258,7 +177,7 @@ TEST_F(LinesOfSight, AThinPlateSeenEdgeOnFromAmongBlocks) {
     add_block(position(7, 1, -1), position(9, 2, 1));
     add_block(position(7, -2, -1), position(12, -1, 1));
     position const eye(8, 0, 0.0002);
-    ASSERT_TRUE(compute(eye, position(-11, 0.3, 0)).ok());
+    ASSERT_TRUE(compute(eye, position(-11, 0.3, 0), 1).ok());
     EXPECT_EQ(wrong_points(), "");
     // The near face's edges along z at y = +-3 (x = -10): hidden where the line of sight from
     // them passes the plate's edge x = 5 within its thickness: z (5 - 8) / (-10 - 8) ... of the
@@ -273,7 +192,7 @@ TEST_F(LinesOfSight, ARodThroughAFaceIsHiddenWhereItEntersTheMaterial) {
     add_block(position(1, 1, 8), position(1.2, 1.2, 12));
     add_block(position(-3, -3, 10), position(3, 3, 11));
     add_block(position(-5, -5, -2), position(5, 5, -1));
-    ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0, 10)).ok());
+    ASSERT_TRUE(compute(position(0, 0, 0), position(0, 0, 10), 1).ok());
     EXPECT_EQ(wrong_points(), "");
     // The edge between the two faces turned to the eye, and the outline beside it.
     EXPECT_NEAR(hidden_along(position(1, 1, 8), position(1, 1, 12)), 2, 1e-9);
@@ -335,13 +254,13 @@ TEST_F(LinesOfSight, RandomBlocksFromEyesAmongThem) {
             if (!reached)
                 continue;
             ++views;
-            if (!compute(eye, eye + look).ok()) {
+            if (!compute(eye, eye + look, 1).ok()) {
                 failed += "scene " + std::to_string(scene) + " view " + std::to_string(v) + ": failed\n";
                 continue;
             }
             int wrong = 0;
             for (PHL_EDGE *r : results())
-                for (piece const &sg : pieces(r))
+                for (segment_of const &sg : segments(r))
                     for (double f : {0.02, 0.3, 0.5, 0.7, 0.98}) {
                         position const p = point_of(r, sg.a + f * (sg.b - sg.a));
                         int const h = decided_hidden(p);

@@ -7,94 +7,19 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include "hidlines/phl_compute/phl_compute.h"
-#include "kernel/kernutil/debug/debug.h"
 
 #include <string>
 #include <vector>
 
-#include "hidlines/phl_hdn_line/hdn_line.h"
-#include "kernel/kerndata/geometry/curve_ent.h"
-#include "kernel/kerndata/geometry/transform_ent.h"
-#include "kernel/kerndata/top/body.h"
-#include "kernel/kerndata/top/edge.h"
-#include "kernel/kernapi/api/api_savres.h"
-#include "kernel/kernutil/list/entity_list.h"
-#include "tests/hidlines/hidlines_fixture.h"
-#include "tests/hidlines/ray_truth.h"
-#include "tests/kernel/kerndata/data/test_entities.h"
-#include "tests/support/boards.h"
+#include "tests/hidlines/segment_judge.h"
 
 namespace hidlines_test {
 namespace {
 
-using obri_test::in_board;
-
-class SheetsAndSmallParts : public HidlinesTest {
+class SheetsAndSmallParts : public JudgedByRays {
 public:
-    void TearDown() override {
-        lose_results(results_);
-        in_board([&] {
-            for (BODY *b : bodies_)
-                b->lose();
-        });
-        bodies_.clear();
-        HidlinesTest::TearDown();
-    }
-
     // The bodies of a file of tests/hidlines/data (of examples/ when from_examples).
-    void read(char const *name, bool from_examples = false) {
-        std::string const path =
-            std::string(from_examples ? HIDLINES_DATA_DIR "/../../../examples/" : HIDLINES_DATA_DIR "/") + name;
-        FILE *f = fopen(path.c_str(), "r");
-        ASSERT_NE(f, nullptr) << path;
-        ENTITY_LIST tops;
-        outcome const done = api_restore_entity_list(f, 1, tops);
-        fclose(f);
-        ASSERT_TRUE(done.ok()) << path;
-        for (int i = 0; i < tops.count(); ++i)
-            bodies_.push_back(static_cast<BODY *>(tops[i]));
-    }
-
-    outcome compute(position const &eye, position const &target, int perspective) {
-        lose_results(results_);
-        eye_ = eye;
-        target_ = target;
-        perspective_ = perspective;
-        ENTITY_LIST bodies;
-        for (BODY *b : bodies_)
-            bodies.add(b);
-        return api_phl_compute(bodies, 0, eye, target, perspective, results_);
-    }
-
-    static position point_of(PHL_EDGE const *r, double t) {
-        EDGE const *e = r->edge();
-        position const p = e->geometry()->equation().eval_position(e->sense() == 1 ? -t : t);
-        TRANSFORM const *placed = !r->face() && r->body() ? r->body()->transform() : nullptr;
-        return placed ? p * placed->transform() : p;
-    }
-
-    // The rays' answer at p when it holds for the line of sight turned by turn each way: 1
-    // hidden, 0 seen, -1 a tie. From an eye at a point, a point behind its eye plane is hidden.
-    int decided_hidden(position const &p, double turn) const {
-        vector const e = perspective_ ? eye_ - p : eye_ - target_;
-        if (perspective_) {
-            double const past = past_the_eye_plane(p, eye_, target_);
-            if (fabs(past) < turn)
-                return -1;
-            if (past > 0)
-                return 1;
-        }
-        double const limit = perspective_ ? 1.0 : 1e300;
-        bool const h = hidden_by(solids_, p, e, limit);
-        vector const u = normalise(e.make_ortho()), v = normalise(e * u);
-        vector const w = (u + v) / sqrt(2.0), x = (u - v) / sqrt(2.0);
-        for (vector const &d : {vector(u), -1.0 * u, vector(v), -1.0 * v, w, -1.0 * w, x, -1.0 * x})
-            if (hidden_by(solids_, p, e + turn * e.len() * d, limit) != h)
-                return -1;
-        return h;
-    }
+    void read(char const *name, bool from_examples = false) { read_bodies(name, bodies_, from_examples); }
 
     // The points of the results, n to a segment, that the rays contradict where their answer
     // holds for the line of sight turned by 1e-3; the first few described.
@@ -125,13 +50,6 @@ public:
             return "no points";
         return wrong ? std::to_string(wrong) + " of " + std::to_string(points) + " wrong" + first : "";
     }
-
-protected:
-    std::vector<BODY *> bodies_;
-    std::vector<solid> solids_;
-    ENTITY_LIST results_;
-    position eye_, target_;
-    int perspective_ = 0;
 };
 
 // A cylinder sheet of the radius about the z axis from z0 to z1.

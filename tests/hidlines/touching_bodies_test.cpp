@@ -13,18 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/kerndata/geometry/curve_ent.h"
-#include "kernel/kerndata/geometry/transform_ent.h"
-#include "kernel/kernapi/api/api_savres.h"
-#include "kernel/kerndata/top/body.h"
-#include "kernel/kerndata/top/edge.h"
-#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
-#include "tests/hidlines/hidlines_fixture.h"
-#include "tests/hidlines/ray_truth.h"
-#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/hidlines/segment_judge.h"
 #include "tests/support/block_body.h"
-#include "tests/support/boards.h"
 
 namespace hidlines_test {
 namespace {
@@ -39,19 +30,8 @@ struct block_of {
     transf motion;
 };
 
-class TouchingBodies : public HidlinesTest {
+class TouchingBodies : public JudgedByRays {
 public:
-    void TearDown() override {
-        lose_results(results_);
-        in_board([&] {
-            for (BODY *b : bodies_)
-                b->lose();
-        });
-        bodies_.clear();
-        solids_.clear();
-        HidlinesTest::TearDown();
-    }
-
     void add_block(position const &lo, position const &hi) {
         block_of k;
         k.lo = lo;
@@ -82,70 +62,16 @@ public:
 
     // The bodies of a save file of the tests' data, with the boxes they are (for the rays).
     void add_file(char const *name, std::vector<std::pair<position, position>> const &boxes) {
-        std::string const path = std::string(HIDLINES_DATA_DIR "/") + name;
-        in_board([&] {
-            FILE *f = fopen(path.c_str(), "r");
-            ASSERT_NE(f, nullptr) << path;
-            ENTITY_LIST tops;
-            outcome const read = api_restore_entity_list(f, 1, tops);
-            fclose(f);
-            ASSERT_TRUE(read.ok());
-            for (int i = 0; i < tops.count(); ++i)
-                bodies_.push_back(static_cast<BODY *>(tops[i]));
-        });
+        in_board([&] { read_bodies(name, bodies_); });
         for (auto const &[lo, hi] : boxes)
             solids_.push_back({solid::box, lo, hi});
-    }
-
-    bool compute(position const &eye, position const &target, int perspective) {
-        lose_results(results_);
-        eye_ = eye;
-        target_ = target;
-        perspective_ = perspective;
-        ENTITY_LIST bodies;
-        for (BODY *b : bodies_)
-            bodies.add(b);
-        return api_phl_compute(bodies, 0, eye, target, perspective, results_).ok();
-    }
-
-    vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
-
-    // The rays' answer at p when the line of sight turned by `turn` each way (along two axes
-    // square to it and between them) keeps it: 1 hidden,
-    // 0 seen, -1 a tie. Behind the eye plane hidden, within the turn of it a tie.
-    int decided_hidden(position const &p, double turn) const {
-        vector const e = to_eye(p);
-        if (perspective_) {
-            double const past = past_the_eye_plane(p, eye_, target_);
-            if (fabs(past) < turn)
-                return -1;
-            if (past > 0)
-                return 1;
-        }
-        double const limit = perspective_ ? 1.0 : 1e300;
-        bool const h = hidden_by(solids_, p, e, limit);
-        vector const u = normalise(e.make_ortho()), v = normalise(e * u);
-        vector const w = normalise(u + v), x = normalise(u - v);
-        for (vector const &d : {u, -1.0 * u, v, -1.0 * v, w, -1.0 * w, x, -1.0 * x})
-            if (hidden_by(solids_, p, e + turn * e.len() * d, limit) != h)
-                return -1;
-        return h;
-    }
-
-    // A model point of a result edge (its body's transform applied: the view model's edges are
-    // in model space).
-    static position point_of(PHL_EDGE const *r, double t) {
-        EDGE const *e = r->edge();
-        position const p = e->geometry()->equation().eval_position(e->sense() == 1 ? -t : t);
-        TRANSFORM const *placed = !r->face() && r->body() ? r->body()->transform() : nullptr;
-        return placed ? p * placed->transform() : p;
     }
 
     // Every segment of every result edge, at nine points, against the rays where they decide
     // (the answer kept for the line of sight turned by 1e-7 and by 1e-3): a line for each result
     // edge with a wrong point, empty when none is, or a line saying the computation failed.
     std::string wrong_edges(position const &eye, position const &target, int perspective, int *points = nullptr) {
-        if (!compute(eye, target, perspective))
+        if (!compute(eye, target, perspective).ok())
             return "the computation failed\n";
         std::string out;
         int seen_points = 0;
@@ -176,13 +102,6 @@ public:
             *points = seen_points;
         return out;
     }
-
-protected:
-    std::vector<BODY *> bodies_;
-    std::vector<solid> solids_;
-    ENTITY_LIST results_;
-    position eye_, target_;
-    int perspective_ = 0;
 };
 
 // A = 0..1 cubed, B beside it on its face x = 1, D on part of its front face y = 0.

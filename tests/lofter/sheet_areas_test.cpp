@@ -33,6 +33,7 @@
 #include "outside/nurbkit/bs2_curve.h"
 #include "tests/lofter/lofter_test_support.h"
 #include "tests/support/pcurve_checks.h"
+#include "tests/support/surface_area.h"
 
 namespace {
 
@@ -268,27 +269,9 @@ namespace {
 
 using namespace lofter_test;
 
-// The area of the face's own surface over its parameter box by a product Gauss rule (20 x 20
-// cells of 5 x 5 points), a second method beside the mass properties' boundary integrals.
-double gauss_area(surface const &s) {
-    double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
-    double const w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
-                         0.2369268850561891};
-    interval const U = s.param_range_u(), V = s.param_range_v();
-    int const n = 20;
-    double sum = 0.0;
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b)
-            for (int i = 0; i < 5; ++i)
-                for (int j = 0; j < 5; ++j) {
-                    position X;
-                    vector d[2];
-                    s.eval(par_pos(U.interpolate((a + 0.5 + 0.5 * x[i]) / n), V.interpolate((b + 0.5 + 0.5 * x[j]) / n)),
-                           X, d);
-                    sum += w[i] * w[j] * (d[0] * d[1]).len();
-                }
-    return sum * 0.25 * U.length() * V.length() / (n * n);
-}
+// The area of the face's own surface over its parameter box (20 x 20 cells of 5 x 5 points), a
+// second method beside the mass properties' boundary integrals.
+double gauss_area(surface const &s) { return obri_test::parameter_box_area(s, 20, 5); }
 
 // A 3 x 3 net of straight lines over the square [0, 2] x [0, 2] in z = 0. The net surface goes
 // through the crossings as the curve-curve intersection finds them, within resabs (the rows at

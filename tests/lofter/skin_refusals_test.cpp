@@ -26,6 +26,7 @@
 #include "lofter/loft_coedges.h"
 #include "lofter/stripe_join.h"
 #include "tests/lofter/lofter_test_support.h"
+#include "tests/support/surface_area.h"
 
 namespace {
 
@@ -266,27 +267,9 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
                  find_err_mess(SECTION_RETURNS));
 }
 
-// The area of a face's surface over its whole parameter box by a product Gauss-Legendre rule
-// of its own (n x n cells of 4 x 4 points): the whole sheet, beside the mass properties'
-// integrals round its loops.
-double whole_sheet_area(FACE *f, int n = 24) {
-    surface const &s = f->geometry()->equation();
-    double const x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
-    double const w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
-    interval const U = s.param_range_u(), V = s.param_range_v();
-    double sum = 0.0;
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b)
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    position X;
-                    vector d[2];
-                    s.eval(par_pos(U.interpolate((a + 0.5 + 0.5 * x[i]) / n), V.interpolate((b + 0.5 + 0.5 * x[j]) / n)),
-                           X, d);
-                    sum += w[i] * w[j] * (d[0] * d[1]).len();
-                }
-    return sum * 0.25 * U.length() * V.length() / (n * n);
-}
+// The area of a face's surface over its whole parameter box (n x n cells of 4 x 4 points): the
+// whole sheet, beside the mass properties' integrals round its loops.
+double whole_sheet_area(FACE *f, int n = 24) { return obri_test::parameter_box_area(f->geometry()->equation(), n, 4); }
 
 FACE *only_face(BODY *b) {
     ENTITY_LIST faces;

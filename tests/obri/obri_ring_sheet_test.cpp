@@ -22,6 +22,7 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/obri/obri_command.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/surface_area.h"
 
 namespace {
 
@@ -29,26 +30,9 @@ using ObriRingSheet = obri_test::command_test<ModellerTest>;
 
 std::string data(char const *name) { return std::string(OBRI_TEST_DATA_DIR) + "/" + name; }
 
-// The area of the surface over its parameter box: a product Gauss-Legendre rule of 24 x 24
-// cells of 4 x 4 points (the skin's section knots, at quarters of v, lie on cell bounds).
-double surface_area(surface const &s) {
-    double const x[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
-    double const w[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
-    interval const U = s.param_range_u(), V = s.param_range_v();
-    int const n = 24;
-    double sum = 0.0;
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b)
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    position X;
-                    vector d[2];
-                    s.eval(par_pos(U.interpolate((a + 0.5 + 0.5 * x[i]) / n), V.interpolate((b + 0.5 + 0.5 * x[j]) / n)),
-                           X, d);
-                    sum += w[i] * w[j] * (d[0] * d[1]).len();
-                }
-    return sum * 0.25 * U.length() * V.length() / (n * n);
-}
+// The area of the surface over its parameter box: 24 x 24 cells of 4 x 4 points (the skin's
+// section knots, at quarters of v, lie on cell bounds).
+double surface_area(surface const &s) { return obri_test::parameter_box_area(s, 24, 4); }
 
 TEST_F(ObriRingSheet, MassGivesTheWholeArea) {
     std::string const file = data("ring-sheet-closing-on-its-first-circle.txt");
