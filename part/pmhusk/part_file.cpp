@@ -23,6 +23,7 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/savres/file_info.h"
+#include "kernel/kerndata/savres/history_section.h"
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/top/body.h"
@@ -517,7 +518,11 @@ outcome PART::load(FileInterface *file, ENTITY_LIST &list, int with_history) {
         bool finished = false;
     EXCEPTION_TRY
         if (with_history) {
-            loaded = api_restore_entity_list_with_history_file(file, restored, stream_list, states);
+            {
+                // The part takes what the streams made and the model holds (loose_tops).
+                restore_keeps_dropped_records_scope keep;
+                loaded = api_restore_entity_list_with_history_file(file, restored, stream_list, states);
+            }
             if (loaded.ok()) {
                 for (int s = 0; s < stream_list.count(); ++s)
                     adopted.push_back(stream_list[s]);
@@ -560,7 +565,10 @@ outcome PART::load(FILE *fp, int text, ENTITY_LIST &list, int with_history) {
             if (with_history) {
                 HISTORY_STREAM_LIST stream_list;
                 DELTA_STATE_LIST states;
-                loaded = api_restore_entity_list_with_history_file(file, restored, stream_list, states);
+                {
+                    restore_keeps_dropped_records_scope keep;
+                    loaded = api_restore_entity_list_with_history_file(file, restored, stream_list, states);
+                }
                 if (loaded.ok()) {
                     save_starts.push_back(saved_streams.size());
                     for (int s = 0; s < stream_list.count(); ++s)

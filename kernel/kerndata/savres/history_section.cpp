@@ -1063,6 +1063,116 @@ int save_entity_list_on_file_with_history(FILE *fp, int text, ENTITY_LIST const 
 
 // ---- restoring
 
+int restore_keeps_dropped_records = 0;
+
+namespace {
+
+// A record that a state made and that the stream's active state let go of (a mesh node its
+// element dropped, never lost, since other elements may share it) is in the restored model with
+// nothing naming it: the list does not hold it, and once the streams were deleted (their
+// creations stay in the model) nothing would ever reach it. The active state records its loss,
+// as a state that lost it would have: rolling that state back brings it back where its holder
+// names it again, and deleting the stream frees it. Only a record that the active state's
+// backups alone name, that one creation made and no other bulletin touches, that nothing holds
+// and that is no top entity of its own.
+void lose_what_the_active_state_dropped(std::vector<HISTORY_STREAM *> const &streams,
+                                        std::vector<DELTA_STATE *> const &states, ENTITY_ARRAY const &array,
+                                        ENTITY_LIST const &list) {
+    size_t const records = (size_t)array.num_ents();
+    std::unordered_map<ENTITY const *, size_t> index;
+    for (size_t i = 0; i < records; ++i)
+        if (ENTITY *e = array.ents()[i])
+            index.emplace(e, i);
+    // Per record: the bulletins naming it, whether it is some bulletin's old entity (a backup or
+    // a lost entity, out of the model) and the state whose creation made it.
+    std::vector<int> bulletins(records, 0);
+    std::vector<char> old(records, 0);
+    std::vector<DELTA_STATE *> made_in(records, nullptr);
+    for (DELTA_STATE *ds : states)
+        for (BULLETIN_BOARD *bb = ds->bb(); bb; bb = bb->next())
+            for (BULLETIN *b = bb->start_bulletin(); b; b = b->next()) {
+                for (ENTITY *e : {b->old_entity_ptr(), b->new_entity_ptr()})
+                    if (auto found = e ? index.find(e) : index.end(); found != index.end())
+                        ++bulletins[found->second];
+                if (auto found = index.find(b->old_entity_ptr()); b->old_entity_ptr() && found != index.end())
+                    old[found->second] = 1;
+                if (b->type() == CREATE_BULLETIN)
+                    if (auto found = index.find(b->new_entity_ptr()); found != index.end())
+                        made_in[found->second] = ds;
+            }
+    // Who names each record: the records of the model, and the backups of each active state.
+    std::vector<char> named_in_model(records, 0);
+    std::vector<DELTA_STATE *> named_by_backup_of(records, nullptr);
+    std::vector<char> named_elsewhere(records, 0);
+    std::unordered_map<ENTITY const *, DELTA_STATE *> backup_of_active;
+    for (HISTORY_STREAM *s : streams)
+        if (DELTA_STATE *a = s->get_active_ds())
+            for (BULLETIN_BOARD *bb = a->bb(); bb; bb = bb->next())
+                for (BULLETIN *b = bb->start_bulletin(); b; b = b->next())
+                    if (b->type() == CHANGE_BULLETIN)
+                        backup_of_active.emplace(b->old_entity_ptr(), a);
+    for (size_t i = 0; i < records; ++i) {
+        ENTITY *e = array.ents()[i];
+        if (e == nullptr)
+            continue;
+        ENTITY_LIST named;
+        e->restore_scan(named);
+        auto const backup = backup_of_active.find(e);
+        for (int k = 0; k < named.count(); ++k) {
+            auto found = index.find(named[k]);
+            if (found == index.end() || found->second == i)
+                continue;
+            size_t const r = found->second;
+            bool const by_this_backup = backup != backup_of_active.end() &&
+                                        (named_by_backup_of[r] == nullptr || named_by_backup_of[r] == backup->second);
+            if (!old[i])
+                named_in_model[r] = 1;
+            else if (by_this_backup)
+                named_by_backup_of[r] = backup->second;
+            else
+                named_elsewhere[r] = 1;
+        }
+    }
+    std::vector<ENTITY *> attributes;
+    for (HISTORY_STREAM *s : streams)
+        attributes.push_back(s->get_attribute());
+    std::vector<std::pair<ENTITY *, DELTA_STATE *>> dropped;
+    for (size_t i = 0; i < records; ++i) {
+        ENTITY *e = array.ents()[i];
+        DELTA_STATE *a = named_by_backup_of[i];
+        if (e == nullptr || a == nullptr || old[i] || named_in_model[i] || named_elsewhere[i] || bulletins[i] != 1 ||
+            made_in[i] == nullptr || made_in[i] == a || made_in[i]->history_stream() != a->history_stream())
+            continue;
+        HISTORY_STREAM *s = a->history_stream();
+        if (s == nullptr || s->get_active_ds() != a || (s->get_current_ds() != nullptr && s->get_current_ds() != a))
+            continue;
+        if (e->deletable() || e->held_by_others() || is_ATTRIB(e) || list.lookup(e) >= 0 ||
+            std::find(attributes.begin(), attributes.end(), e) != attributes.end())
+            continue;
+        dropped.emplace_back(e, a);
+    }
+    // Every bulletin made before any is linked: a failure leaves the section as it was read.
+    // Made with restoring_history set, a bulletin links nothing by itself.
+    std::vector<BULLETIN *> losses;
+    try {
+        for (auto const &[e, a] : dropped)
+            losses.push_back(new BULLETIN(e, nullptr));
+    } catch (...) {
+        for (BULLETIN *b : losses) {
+            b->set_new_bulletin(nullptr);
+            delete b;
+        }
+        throw;
+    }
+    for (size_t k = 0; k < dropped.size(); ++k) {
+        add_bulletin_to_state(losses[k], dropped[k].second);
+        // Lost, and marked as any lost entity is.
+        dropped[k].first->rollback() = losses[k];
+    }
+}
+
+}  // namespace
+
 int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST &list, HISTORY_STREAM_LIST &streams,
                                                DELTA_STATE_LIST &states) {
     restore_data data(list);
@@ -1135,6 +1245,8 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
                 rebuild_numbers(ds);
             for (HISTORY_STREAM *s : read.streams)
                 s->fix_pointers(data.array, no_streams, no_states);
+            if (!restore_keeps_dropped_records)
+                lose_what_the_active_state_dropped(read.streams, read.states, data.array, list);
             for (HISTORY_STREAM *s : read.streams)
                 streams.add(s);
             for (DELTA_STATE *ds : read.states)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
@@ -523,7 +524,8 @@ TEST_F(Triangles, ARestoredHistoryRollsTheSlotsBack) {
     EXPECT_EQ(ra->index_element(1), nullptr);
     EXPECT_EQ(rb->index_element(2), nullptr);
     EXPECT_NE(rb->index_node(1), ra->index_node(0));
-    // The node the later state lets go of, lost with the rest at the end.
+    // The node the later state lets go of: the restored state records its loss (nothing else
+    // would ever lose it), so that the stream frees it.
     NODE *back_spare = rb->index_node(1);
     ASSERT_TRUE(is_P2NODE(back_spare));
     EXPECT_EQ(back_spare->coords().x(), 1.0);
@@ -531,6 +533,8 @@ TEST_F(Triangles, ARestoredHistoryRollsTheSlotsBack) {
     EXPECT_EQ(HISTORY_MANAGER::rollNStates(back_streams[0], 1), 1);
     EXPECT_EQ(ra->index_element(1), rb);
     EXPECT_EQ(rb->index_node(1), ra->index_node(0));
+    ASSERT_NE(back_spare->rollback(), nullptr);
+    EXPECT_EQ(back_spare->rollback()->type(), DELETE_BULLETIN);
 
     delete back_streams[0];
     auto lose_mesh = [](TRI3_ELEM *x, TRI3_ELEM *y) {
@@ -545,10 +549,7 @@ TEST_F(Triangles, ARestoredHistoryRollsTheSlotsBack) {
         y->lose();
     };
     P2NODE *spare = n[3];
-    entity_test::operation([&] {
-        lose_mesh(ra, rb);
-        back_spare->lose();
-    });
+    entity_test::operation([&] { lose_mesh(ra, rb); });
     entity_test::operation([&] {
         lose_mesh(a, b);
         spare->lose();
