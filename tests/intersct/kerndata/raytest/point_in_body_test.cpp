@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -427,6 +428,63 @@ TEST_F(PointInBody, CornersAreOnByTheirDistance) {
     }
 }
 
+// Blocks of random sizes, turned and moved by random transforms, with points drawn within a few
+// resabs of their vertices, edges and faces in random directions: each answer agrees with the
+// point's distance from the block in model space. The seed of a failing block is printed. Just
+// outside a vertex the zone runs to about 1.4 resabs in some directions (1.25 along its
+// diagonal), so distances from 0.95 to 1.45 resabs are not judged.
+TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
+    // OBRI_CONTAINMENT_SEEDS=n runs seeds 1 to n (by hand: 300 found nothing more).
+    char const *const asked = getenv("OBRI_CONTAINMENT_SEEDS");
+    unsigned const seeds = asked ? (unsigned)atoi(asked) : 12;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        position const lo(-5 + 10 * unit(gen), -5 + 10 * unit(gen), -5 + 10 * unit(gen));
+        position const hi = lo + vector(0.01 + 5 * unit(gen), 0.01 + 5 * unit(gen), 0.01 + 5 * unit(gen));
+        vector const axis = normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(0, 0, 1e-3));
+        transf const T = seed % 3 == 0 ? transf()
+                                       : rotate_transf(6 * unit(gen), axis) *
+                                             translate_transf(vector(20 * unit(gen), -20 * unit(gen), 3 * unit(gen)));
+        BODY *body = nullptr;
+        in_board([&] {
+            body = obri_test::make_block_body(lo, hi).body;
+            if (seed % 3 != 0)
+                body->set_transform(new TRANSFORM(T));
+        });
+        transf const back = T.inverse();
+        int wrong = 0, judged = 0;
+        for (int k = 0; k < 600; ++k) {
+            // A boundary point: a vertex, a point of an edge or of a face, by the count of free
+            // coordinates.
+            int const free = k % 3;
+            double c[3];
+            for (int a = 0; a < 3; ++a)
+                c[a] = unit(gen) < 0.5 ? lo.coordinate(a) : hi.coordinate(a);
+            for (int f = 0; f < free; ++f) {
+                int const a = (k / 3 + f) % 3;
+                c[a] = lo.coordinate(a) + unit(gen) * (hi.coordinate(a) - lo.coordinate(a));
+            }
+            vector const d = normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(1e-9, 0, 0));
+            position const p = position(c[0], c[1], c[2]) * T + (3 * resabs * unit(gen)) * d;
+            double const dist = block_distance(p * back, lo, hi);
+            if (fabs(dist) > 0.95 * resabs && fabs(dist) < 1.45 * resabs)
+                continue;
+            point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
+                                                : dist < 0          ? point_body_inside
+                                                                    : point_body_outside;
+            point_body_containment const got = point_in_body(p, body);
+            ++judged;
+            if (got != want && ++wrong <= 5)
+                ADD_FAILURE() << "seed " << seed << " free " << free << ": point " << p.x() << " " << p.y() << " " << p.z()
+                              << " (distance " << dist / resabs << " resabs): " << point_body_containment_name(got)
+                              << ", not " << point_body_containment_name(want);
+        }
+        EXPECT_EQ(wrong, 0) << "seed " << seed;
+        EXPECT_GT(judged, 400) << "seed " << seed;
+    }
+}
+
 // Points within resabs of two or three faces near a vertex, inside and out.
 TEST_F(PointInBody, NearAVertexIsOn) {
     BODY *unit = nullptr, *block = nullptr;
@@ -446,8 +504,9 @@ TEST_F(PointInBody, NearAVertexIsOn) {
     for (near_vertex const &c : cases)
         EXPECT_EQ(point_in_body(c.p, c.body), point_body_boundary) << c.p.x() << " " << c.p.y() << " " << c.p.z();
     // Outside along the vertex's diagonal, 8e-7 off each face (1.39 resabs from the vertex):
-    // the zone is a distance, not a box. (Within 1.25 resabs of a vertex outside the ray still
-    // answers on: it finds the vertex to resabs from where it passes.)
+    // the zone is a distance, not a box. (Within about 1.25 resabs of a vertex along its diagonal,
+    // and 1.4 in some other directions, outside the ray still answers on: it finds the vertex to
+    // resabs from where it passes.)
     EXPECT_EQ(point_in_body(position(1.0000008, 1.0000008, 1.0000008), unit), point_body_outside);
     EXPECT_EQ(point_in_body(position(-8e-7, -8e-7, -8e-7), unit), point_body_outside);
 }
