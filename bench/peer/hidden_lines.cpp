@@ -1,8 +1,9 @@
 // Hidden-line removal side by side with the peer kernel: api_phl_compute against the peer's exact
 // algorithm (Update, then Hide) and its polygonal one (on a mesh made before the clock), on the
-// same models: n x n grids of unit blocks of pitch 2 (n = 5, 10, 20, 40) seen from the corner
-// direction (1, 1, 1) in parallel projection, the 20 x 20 and 40 x 40 grids in perspective from
-// the eye (60, 50, 40) towards the grid's centre, and 20 cylinders with 20 spheres from (1, 1, 1).
+// same models: n x n grids of unit blocks of pitch 2 (apart) and 1 (each touching its neighbours
+// face to face), n = 5, 10, 20, 40, seen from the corner direction (1, 1, 1) in parallel
+// projection, the 20 x 20 and 40 x 40 grids in perspective from the eye (60, 50, 40) towards the
+// grid's centre, and 20 cylinders with 20 spheres from (1, 1, 1).
 // Each side first answers the total visible and hidden length of its result as projected on the
 // view plane (in perspective, on the plane through the target, as the peer's focus puts it);
 // the visible lengths of OBRI and the exact peer should agree within 1e-6 relative. The tables
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/block_grid.h"
 #include "bench/peer/peer_rows.h"
 
 #include <math.h>
@@ -75,14 +77,14 @@ struct model {
     view seen;
 };
 
-void make_blocks(model &m, int n) {
+// An n x n grid of unit blocks at the pitch (1: each touching its neighbours face to face).
+void make_blocks(model &m, int n, double pitch) {
     BRep_Builder bb;
     bb.MakeCompound(m.shape);
     open_bulletin_board(0);
-    for (int i = 0; i < n * n; ++i) {
-        position const lo(2.0 * (i % n), 2.0 * (i / n), 0);
-        m.bodies.push_back(obri_test::make_block_body(lo, lo + vector(1, 1, 1)).body);
-        bb.Add(m.shape, BRepPrimAPI_MakeBox(gp_Pnt(lo.x(), lo.y(), lo.z()), 1, 1, 1).Shape());
+    for (auto const &[lo, hi] : obri_bench::block_grid(n, pitch)) {
+        m.bodies.push_back(obri_test::make_block_body(lo, hi).body);
+        bb.Add(m.shape, BRepPrimAPI_MakeBox(gp_Pnt(lo.x(), lo.y(), lo.z()), gp_Pnt(hi.x(), hi.y(), hi.z())).Shape());
     }
     close_bulletin_board(1, 0);
 }
@@ -230,15 +232,16 @@ lengths peer_poly(model const &m, bool measure) {
 // ---------------------------------------------------------------------------------------------
 // The rows.
 
-template <int N, bool Perspective>
+template <int N, bool Perspective, int Pitch>
 model &blocks() {
     static model m;
     if (m.bodies.empty()) {
-        make_blocks(m, N);
+        make_blocks(m, N, Pitch);
         if (Perspective) {
+            double const middle = 0.5 * (Pitch * (N - 1) + 1);
             m.seen.perspective = true;
             m.seen.eye = position(60, 50, 40);
-            m.seen.target = position(N - 0.5, N - 0.5, 0.5);
+            m.seen.target = position(middle, middle, 0.5);
         }
     }
     return m;
@@ -287,16 +290,22 @@ void run(benchmark::State &state, char const *row, model &(*which)(), int side) 
         state.counters["peak_bytes"] = peak_memory();
 }
 
-#define GRID_ROW(NAME, N, P, LABEL)                                                                  \
-    void BM_##NAME##_obri(benchmark::State &s) { run<obri_hide>(s, LABEL, blocks<N, P>, 0); }         \
-    void BM_##NAME##_peer_exact(benchmark::State &s) { run<peer_exact>(s, LABEL, blocks<N, P>, 1); } \
-    void BM_##NAME##_peer_poly(benchmark::State &s) { run<peer_poly>(s, LABEL, blocks<N, P>, 2); }
-GRID_ROW(Grid5, 5, false, "5 x 5 blocks")
-GRID_ROW(Grid10, 10, false, "10 x 10 blocks")
-GRID_ROW(Grid20, 20, false, "20 x 20 blocks")
-GRID_ROW(Grid40, 40, false, "40 x 40 blocks")
-GRID_ROW(Persp20, 20, true, "20 x 20 blocks, perspective")
-GRID_ROW(Persp40, 40, true, "40 x 40 blocks, perspective")
+#define GRID_ROW(NAME, N, P, PITCH, LABEL)                                                                  \
+    void BM_##NAME##_obri(benchmark::State &s) { run<obri_hide>(s, LABEL, blocks<N, P, PITCH>, 0); }        \
+    void BM_##NAME##_peer_exact(benchmark::State &s) { run<peer_exact>(s, LABEL, blocks<N, P, PITCH>, 1); } \
+    void BM_##NAME##_peer_poly(benchmark::State &s) { run<peer_poly>(s, LABEL, blocks<N, P, PITCH>, 2); }
+GRID_ROW(Grid5, 5, false, 2, "5 x 5 blocks")
+GRID_ROW(Grid10, 10, false, 2, "10 x 10 blocks")
+GRID_ROW(Grid20, 20, false, 2, "20 x 20 blocks")
+GRID_ROW(Grid40, 40, false, 2, "40 x 40 blocks")
+GRID_ROW(Persp20, 20, true, 2, "20 x 20 blocks, perspective")
+GRID_ROW(Persp40, 40, true, 2, "40 x 40 blocks, perspective")
+GRID_ROW(TouchGrid5, 5, false, 1, "5 x 5 touching")
+GRID_ROW(TouchGrid10, 10, false, 1, "10 x 10 touching")
+GRID_ROW(TouchGrid20, 20, false, 1, "20 x 20 touching")
+GRID_ROW(TouchGrid40, 40, false, 1, "40 x 40 touching")
+GRID_ROW(TouchPersp20, 20, true, 1, "20 x 20 touching, perspective")
+GRID_ROW(TouchPersp40, 40, true, 1, "40 x 40 touching, perspective")
 #undef GRID_ROW
 void BM_Round_obri(benchmark::State &s) { run<obri_hide>(s, "20 cylinders, 20 spheres", rounds, 0); }
 void BM_Round_peer_exact(benchmark::State &s) { run<peer_exact>(s, "20 cylinders, 20 spheres", rounds, 1); }
@@ -315,6 +324,12 @@ std::vector<scene_row> const scenes = {
     {"40 x 40 blocks", "Grid40", 1600},
     {"20 x 20 blocks, perspective", "Persp20", 400},
     {"40 x 40 blocks, perspective", "Persp40", 1600},
+    {"5 x 5 touching", "TouchGrid5", 25},
+    {"10 x 10 touching", "TouchGrid10", 100},
+    {"20 x 20 touching", "TouchGrid20", 400},
+    {"40 x 40 touching", "TouchGrid40", 1600},
+    {"20 x 20 touching, perspective", "TouchPersp20", 400},
+    {"40 x 40 touching, perspective", "TouchPersp40", 1600},
     {"20 cylinders, 20 spheres", "Round", 0},
 };
 
@@ -406,6 +421,24 @@ BENCHMARK(BM_Persp20_peer_poly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Persp40_obri)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Persp40_peer_exact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Persp40_peer_poly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid5_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid5_peer_exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid5_peer_poly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid10_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid10_peer_exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid10_peer_poly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid20_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid20_peer_exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid20_peer_poly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid40_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid40_peer_exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchGrid40_peer_poly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchPersp20_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchPersp20_peer_exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchPersp20_peer_poly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchPersp40_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchPersp40_peer_exact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchPersp40_peer_poly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Round_obri)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Round_peer_exact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Round_peer_poly)->Unit(benchmark::kMillisecond);
