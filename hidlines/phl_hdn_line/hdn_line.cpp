@@ -161,11 +161,9 @@ bool dropped_at_a_node(MEDGE const *m, parameter u, MEDGE const *o, parameter u_
 bool runs_along(SEDGE *X, SEDGE *Y, ENODE const *N) {
     if (!has_curve(X) || !has_curve(Y) || (X->node_start != N && X->node_end != N))
         return false;
-    double const from = X->node_start == N ? X->u_start : X->u_end;
-    double const to = X->node_start == N ? X->u_end : X->u_start;
-    int const approx = get_phl_evaluation_flag();
-    for (double f : {0.01, 0.5}) {
-        position const p = X->hedge->curve->eval_position(from + f * (to - from), 0, approx);
+    position points[2];
+    points_from_the_node(X, N, points);
+    for (position const &p : points) {
         parameter u = Y->u_mid();
         if (!Y->hedge->test_point(p, u, u) || !Y->param_inside(u))
             return false;

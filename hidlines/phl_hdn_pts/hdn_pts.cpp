@@ -945,6 +945,14 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
     return 0;
 }
 
+void points_from_the_node(SEDGE *X, ENODE const *N, position (&points)[2]) {
+    double const from = X->node_start == N ? X->u_start : X->u_end;
+    double const to = X->node_start == N ? X->u_end : X->u_start;
+    int const approx = get_phl_evaluation_flag();
+    points[0] = X->hedge->curve->eval_position(from + 0.01 * (to - from), 0, approx);
+    points[1] = X->hedge->curve->eval_position(from + 0.5 * (to - from), 0, approx);
+}
+
 namespace {
 
 // Whether p lies on the curve of a sub-edge of the loops, within its range.
@@ -974,11 +982,9 @@ bool on_the_boundary(LOOP_OF_MEDGES *loops, position const &p) {
 bool runs_on_the_surface(HFACE *h, SEDGE *X, ENODE const *node) {
     if (!h || !h->surface || !has_curve(X))
         return false;
-    double const from = X->node_start == node ? X->u_start : X->u_end;
-    double const to = X->node_start == node ? X->u_end : X->u_start;
-    int const approx = get_phl_evaluation_flag();
-    for (double f : {0.01, 0.5}) {
-        position const p = X->hedge->curve->eval_position(from + f * (to - from), 0, approx);
+    position points[2];
+    points_from_the_node(X, node, points);
+    for (position const &p : points) {
         position const q = h->surface->eval_position(h->param(p, NULL_REF));
         if ((q - p).len() >= resabs)
             return false;

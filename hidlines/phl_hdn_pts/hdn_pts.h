@@ -42,6 +42,9 @@ int put_node_on_sedge(ENODE *node, SEDGE *sedge, double u);
 int coincidence_of_node_and_sedge(ENODE *node, SEDGE *sedge);
 // 0 when they are the same node.
 int merge_two_nodes(ENODE *from, ENODE *into);
+// The points of the sub-edge X a little from its end at the node N and at its middle: where they
+// lie tells whether X runs from N along another edge or on a face, as where bodies touch.
+void points_from_the_node(SEDGE *X, ENODE const *N, position (&points)[2]);
 int delete_mini_entities();
 int get_surface_datas();
 int projected_inside_ordinary_sface(position p, ENODE *node);
