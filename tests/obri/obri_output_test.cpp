@@ -369,8 +369,9 @@ TEST_F(ObriOutput, SignalsCloseBehindEachOtherLeaveNoPartFile) {
 
 // Another user (uid and gid 65534, "nobody"), in a child of its own: each time a part file
 // appears in folder, it swaps a name for a symlink to bait, the part file's own or (swap_out)
-// OUT's. It reports on a pipe "s" for each swap made and "u" for a part file it found already
-// given to another owner than root.
+// OUT's. It reports on a pipe "s" for each swap made and "u" for a part file it found given to
+// another owner than root before it held the whole output (whole_size bytes): once written, the
+// part file takes OUT's owner just before it is put in place, which the other user may see.
 struct swapper {
     pid_t pid = -1;
     int report = -1;
@@ -391,7 +392,8 @@ struct swapper {
     }
 };
 
-swapper start_swapper(std::string const &folder, std::string const &out, std::string const &bait, bool swap_out) {
+swapper start_swapper(std::string const &folder, std::string const &out, std::string const &bait, bool swap_out,
+                      off_t whole_size, useconds_t delay) {
     int p[2];
     if (pipe(p) != 0)
         return {};
@@ -416,11 +418,14 @@ swapper start_swapper(std::string const &folder, std::string const &out, std::st
                 if (ev->len == 0 || strstr(ev->name, ".part") == nullptr)
                     continue;
                 std::string const part = folder + "/" + ev->name;
+                // Late by delay, to meet the command at each step of putting its output in place.
+                if (delay > 0)
+                    usleep(delay);
                 // Its own symlinks are passed over.
                 struct stat st;
                 if (lstat(part.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
                     continue;
-                if (st.st_uid != 0 && write(p[1], "u", 1) != 1)
+                if (st.st_uid != 0 && st.st_size < whole_size && write(p[1], "u", 1) != 1)
                     _exit(5);
                 std::string const &swapped = swap_out ? out : part;
                 if (unlink(swapped.c_str()) == 0 && symlink(bait.c_str(), swapped.c_str()) == 0 &&
@@ -442,6 +447,32 @@ swapper start_swapper(std::string const &folder, std::string const &out, std::st
     return {pid, p[0]};
 }
 
+// Why this process cannot be the other user of a race (become it, watch a folder as it, give it
+// a file in folder), or null when it can.
+char const *cannot_act_as(uid_t user, std::string const &folder) {
+    pid_t const pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
+            _exit(1);
+        int const in = inotify_init1(0);
+        _exit(in < 0 ? 2 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return "no child process";
+    if (WEXITSTATUS(status) == 1)
+        return "setgroups, setgid or setuid refused";
+    if (WEXITSTATUS(status) != 0)
+        return "inotify refused to that user";
+    std::string const probe = folder + "/probe";
+    int const fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool const given = fd >= 0 && fchown(fd, user, user) == 0;
+    if (fd >= 0)
+        close(fd);
+    unlink(probe.c_str());
+    return given ? nullptr : "chown refused";
+}
+
 // Run as root, with another user swapping names while the command writes, the output never goes
 // where the swapped name leads (a root-only file here): OUT new in a folder that user owns; OUT
 // that user's in a sticky world-writable folder of theirs (the part file stays root's until it
@@ -451,6 +482,9 @@ TEST_F(ObriOutput, ANameSwappedByAnotherUserLeadsNowhere) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: the race is between root and another user, made by setuid to 65534";
     uid_t const nobody = 65534;
+    // Root in a container may not become another user, or give a file to one.
+    if (char const *why = cannot_act_as(nobody, dir))
+        GTEST_SKIP() << "root here cannot act as user 65534: " << why;
     // The other user reaches the folders below the scratch folder.
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     std::string const bait = path("bait");
@@ -476,8 +510,11 @@ TEST_F(ObriOutput, ANameSwappedByAnotherUserLeadsNowhere) {
         ASSERT_FALSE(want.empty());
         for (setup const &s : setups) {
             SCOPED_TRACE(std::string(w.command) + ", " + s.name);
+            // The first attempts come later and later after the part file appears; then as soon as
+            // they can, until one swap is made.
             bool swapped = false;
-            for (int attempt = 0; attempt < 20 && !swapped; ++attempt) {
+            for (int attempt = 0; attempt < 8 || (!swapped && attempt < 28); ++attempt) {
+                useconds_t const delay = attempt < 8 ? (useconds_t)attempt * 60 : 0;
                 std::string const race = path("race");
                 obri_test::remove_scratch_folder(race);
                 ASSERT_EQ(mkdir(race.c_str(), 0700), 0);
@@ -492,11 +529,12 @@ TEST_F(ObriOutput, ANameSwappedByAnotherUserLeadsNowhere) {
                         ASSERT_EQ(link(out.c_str(), second.c_str()), 0);
                     }
                 }
-                swapper sw = start_swapper(race, out, bait, s.two_links);
+                swapper sw = start_swapper(race, out, bait, s.two_links, (off_t)want.size(), delay);
                 ASSERT_GT(sw.pid, 0);
                 r = run(args_for(w, out));
                 std::string const report = sw.stop();
-                swapped = report.find('s') != std::string::npos;
+                bool const swapped_now = report.find('s') != std::string::npos;
+                swapped = swapped || swapped_now;
                 // The root-only file is untouched, whoever won.
                 struct stat st;
                 ASSERT_EQ(stat(bait.c_str(), &st), 0);
@@ -505,7 +543,7 @@ TEST_F(ObriOutput, ANameSwappedByAnotherUserLeadsNowhere) {
                 EXPECT_EQ(read_file(bait), secret);
                 // No part file is handed over before it is written.
                 EXPECT_EQ(report.find('u'), std::string::npos);
-                if (!swapped)
+                if (!swapped_now)
                     continue;
                 if (s.two_links) {
                     // The file found at the start takes the output.

@@ -517,7 +517,9 @@ bool obri_output::put_in_place() {
         return false;
     signal_temp[0] = '\0';
     temp_.clear();
-    return true;
+    // The name may have been swapped between the look and the rename: then what was put in
+    // place is not what was written, and the output is lost.
+    return lstat(target_.c_str(), &named) == 0 && named.st_dev == part.st_dev && named.st_ino == part.st_ino;
 }
 
 bool obri_output::write_in() {
