@@ -24,6 +24,7 @@
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
@@ -482,6 +483,57 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
         EXPECT_EQ(wrong, 0) << "seed " << seed;
         EXPECT_GT(judged, 400) << "seed " << seed;
     }
+}
+
+// Points drawn within 3 resabs of the vertices on the circles of a cylinder and a frustum, as
+// made and scaled by 10: each answer agrees with the point's distance from the solid (its
+// profile's) in model space, all but those within a thousandth of resabs of resabs. From
+// there the rays towards the middles of the two circles may both graze a circle.
+TEST_F(PointInBody, RoundSolidsNearTheirVerticesAgreeWithTheirDistance) {
+    std::vector<solid> const all = solids();
+    for (int which : {1, 2})
+        for (double scale : {1.0, 10.0}) {
+            transf const T = scale_transf(scale);
+            BODY *body = nullptr;
+            in_board([&] { body = all[which].make(scale == 1.0 ? nullptr : &T); });
+            std::vector<position> vertices;
+            for (FACE *f = body->lump()->shell()->first_face(); f; f = f->next())
+                for (LOOP *l = f->loop(); l; l = l->next()) {
+                    COEDGE *c = l->start();
+                    do {
+                        position const v = c->start()->geometry()->coords();
+                        if (std::none_of(vertices.begin(), vertices.end(),
+                                         [&](position const &q) { return (q - v).len() < resabs; }))
+                            vertices.push_back(v);
+                        c = c->next();
+                    } while (c && c != l->start());
+                }
+            ASSERT_EQ(vertices.size(), 2u) << all[which].name;
+            std::mt19937 gen(5);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            transf const back = T.inverse();
+            int wrong = 0, judged = 0;
+            for (int k = 0; k < 4000; ++k) {
+                vector const d =
+                    normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(1e-9, 0, 0));
+                position const p = vertices[k % 2] * T + (3 * resabs * unit(gen)) * d;
+                double const dist = all[which].distance(p * back) * scale;
+                if (fabs(dist) > 0.999 * resabs && fabs(dist) < 1.001 * resabs)
+                    continue;
+                point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
+                                                    : dist < 0          ? point_body_inside
+                                                                        : point_body_outside;
+                point_body_containment const got = point_in_body(p, body);
+                ++judged;
+                if (got != want && ++wrong <= 5)
+                    ADD_FAILURE() << all[which].name << " scaled by " << scale << ": point " << p.x() << " " << p.y()
+                                  << " " << p.z() << " (distance " << dist / resabs
+                                  << " resabs): " << point_body_containment_name(got) << ", not "
+                                  << point_body_containment_name(want);
+            }
+            EXPECT_EQ(wrong, 0) << all[which].name << " scaled by " << scale;
+            EXPECT_GT(judged, 3900);
+        }
 }
 
 // Points within resabs of two or three faces near a vertex, inside and out, are on; points
