@@ -485,11 +485,13 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
     }
 }
 
-// Points drawn within 3 resabs of the vertices on the circles of a cylinder and a frustum, as
-// made and scaled by 10: each answer agrees with the point's distance from the solid (its
-// profile's) in model space, all but those within a thousandth of resabs of resabs. From
-// there the rays towards the middles of the two circles may both graze a circle.
-TEST_F(PointInBody, RoundSolidsNearTheirVerticesAgreeWithTheirDistance) {
+// Points drawn within 3 resabs of the circles of a cylinder and a frustum, of their vertices
+// and of points all round, as made and scaled by 10: each answer agrees with the point's
+// distance from the solid (its profile's) in model space, all but those within a thousandth of
+// resabs of resabs. Near a vertex the rays towards the middles of the two circles may both
+// graze a circle; just above a cap near its circle the ray crosses the cap within little more
+// than resabs of the circle.
+TEST_F(PointInBody, RoundSolidsNearTheirCirclesAgreeWithTheirDistance) {
     std::vector<solid> const all = solids();
     for (int which : {1, 2})
         for (double scale : {1.0, 10.0}) {
@@ -513,10 +515,18 @@ TEST_F(PointInBody, RoundSolidsNearTheirVerticesAgreeWithTheirDistance) {
             std::uniform_real_distribution<double> unit(0.0, 1.0);
             transf const back = T.inverse();
             int wrong = 0, judged = 0;
+            // The circles' radii and heights.
+            double const radius[2] = {which == 1 ? 1.0 : 2.0, 1.0}, height = which == 1 ? 2.0 : 3.0;
             for (int k = 0; k < 4000; ++k) {
+                position at = vertices[k % 2];
+                if (k % 4 >= 2) {
+                    double const a = 6.2831853071796 * unit(gen);
+                    int const top = k % 4 == 3;
+                    at = position(radius[top] * cos(a), radius[top] * sin(a), top ? height : 0.0);
+                }
                 vector const d =
                     normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(1e-9, 0, 0));
-                position const p = vertices[k % 2] * T + (3 * resabs * unit(gen)) * d;
+                position const p = at * T + (3 * resabs * unit(gen)) * d;
                 double const dist = all[which].distance(p * back) * scale;
                 if (fabs(dist) > 0.999 * resabs && fabs(dist) < 1.001 * resabs)
                     continue;
