@@ -146,8 +146,14 @@ ptinface_calculator const cone_calculator(2, cone_entry);
 
 void plane_cone_loops_anchor() {}
 
-point_face_containment first_crossing_rule(ff_header const &crossings, position const &point) {
+point_face_containment first_crossing_rule(ff_header const &crossings, position const &point, bool ahead) {
     face_face_int const *first = crossings.ff_list;
+    // Passed over only for a crossing ahead; with none the first one speaks, as it is.
+    face_face_int const *next = first;
+    while (ahead && next && next->param < -resabs && (next->int_point - point).len() >= resabs)
+        next = next->next;
+    if (next)
+        first = next;
     if (first == nullptr)
         return point_face_unknown;
     if ((first->int_point - point).len() < resabs)
@@ -189,7 +195,7 @@ point_face_containment pt_in_pl_lp(position const &point, position const &near_p
     run.path = new surf_surf_int(new straight(point, dir, 1.0), nullptr, nullptr, nullptr);
     plane const cut(point, normalise(v * pla.normal));
     int_loop_surf(loop, tr, cut, run.path, &run.header, box(point, near_point), multi_loop);
-    point_face_containment const answer = first_crossing_rule(run.header, point);
+    point_face_containment const answer = first_crossing_rule(run.header, point, true);
     if (answer == point_face_unknown && starts_along_boundary(run.header))
         return point_face_boundary;
     return answer;
@@ -304,7 +310,8 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
         box const region = B | box(position(far[0], far[1], far[2]));
         int_loop_surf(loop, tr, cut, run.path, &run.header, region, multi_loop);
     }
-    if (run.header.ff_list == nullptr) {
+    bool const along_generator = run.header.ff_list != nullptr;
+    if (!along_generator) {
         // Phase B: along the section ellipse from the target to the near point.
         if (section == nullptr)
             return point_face_unknown;
@@ -340,7 +347,7 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
             }
         }
     }
-    point_face_containment const answer = first_crossing_rule(run.header, point);
+    point_face_containment const answer = first_crossing_rule(run.header, point, along_generator);
     if (answer == point_face_unknown && along_boundary)
         return point_face_boundary;
     return answer;

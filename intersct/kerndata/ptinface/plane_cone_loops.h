@@ -30,7 +30,9 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
 box clip_straight_to_box(straight const &line, box const &b);
 
 // The containment just before the first crossing of the merged list: unknown for none,
-// boundary when the crossing is at the test point.
-point_face_containment first_crossing_rule(ff_header const &crossings, position const &point);
+// boundary when the crossing is at the test point. With ahead set the path is a line from the
+// test point parametrised by distance, and crossings behind the point farther than resabs
+// (met where the path runs nearly along the loop) are passed over when one lies ahead.
+point_face_containment first_crossing_rule(ff_header const &crossings, position const &point, bool ahead = false);
 
 void plane_cone_loops_anchor();

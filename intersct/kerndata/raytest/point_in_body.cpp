@@ -36,6 +36,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/meshhusk/entity/meshsurf_ent.h"
 
 module_debug ptinbody_module_header("ptinbody");
 
@@ -145,13 +146,22 @@ position rotated_point(FACE *face, Candidate candidate) {
     return p;
 }
 
-// The zone of the boundary in the body's own space: resabs is a distance in model space, so
-// a body scaled by its transform has it divided by the scale.
-double zone_of(BODY *body) {
-    TRANSFORM *placed = body->transform();
-    double const scale = placed ? fabs(placed->transform().scaling()) : 1.0;
-    return scale > 0.0 ? resabs / scale : resabs;
-}
+// resabs in the body's own space for the length of one test, put back also when the test
+// raises: resabs is a distance in model space, so a body scaled by its transform is tested with
+// resabs divided by the scale, its faces crossed and its edges and vertices met to that (not
+// below ten machine tolerances). Its boxes are made before, under the tolerance they keep.
+struct body_space_resabs {
+    double const was = resabs;
+    explicit body_space_resabs(BODY *body) {
+        TRANSFORM *placed = body->transform();
+        double const scale = placed ? fabs(placed->transform().scaling()) : 1.0;
+        if (scale > 0.0 && scale != 1.0)
+            resabs = fmax(was / scale, 10.0 * resmch);
+    }
+    ~body_space_resabs() { resabs = was; }
+    body_space_resabs(body_space_resabs const &) = delete;
+    body_space_resabs &operator=(body_space_resabs const &) = delete;
+};
 
 double zone_or_resabs(double zone) { return zone > 0.0 ? zone : resabs; }
 
@@ -167,10 +177,15 @@ struct boundary_point {
 };
 
 // Whether t, a parameter of the edge's curve in the edge's own sense, lies in the edge's range,
-// brought there by the period of a periodic curve.
+// brought there by the period of a periodic curve. The range is taken as it is, without
+// resabs: a foot beyond an end lies off the edge, whose nearest point is then its vertex.
 bool on_edge_range(EDGE *e, curve const &c, double &t) {
     interval const range = e->param_range();
-    if (range >> t)
+    auto within = [&](double x) {
+        return !range.empty() && (!range.bounded_below() || range.start_pt() <= x) &&
+               (range.unbounded_above() || x <= range.end_pt());
+    };
+    if (within(t))
         return true;
     if (!c.periodic())
         return false;
@@ -178,12 +193,12 @@ bool on_edge_range(EDGE *e, curve const &c, double &t) {
     if (!(period > 0.0))
         return false;
     double shifted = t - period * floor((t - range.start_pt()) / period);
-    if (range >> shifted) {
+    if (within(shifted)) {
         t = shifted;
         return true;
     }
     shifted -= period;
-    if (range >> shifted) {
+    if (within(shifted)) {
         t = shifted;
         return true;
     }
@@ -288,9 +303,124 @@ bool near_a_face(position const &point, SHELL *shell, double zone) {
     return false;
 }
 
-// The end of the lump and shell tests: the ray towards the target and its first hit.
+// The angle a face takes at the start vertex of a coedge of its loop, in the face's tangent
+// plane there (the face lies to the left of its coedges seen from outside); negative when the
+// edges there have no curve.
+double corner_angle(COEDGE *c, unit_vector const &outward) {
+    COEDGE *in = c->previous();
+    if (c->edge() == nullptr || c->edge()->geometry() == nullptr || in == nullptr || in->edge() == nullptr ||
+        in->edge()->geometry() == nullptr)
+        return -1.0;
+    unit_vector const out = coedge_start_dir(c);
+    double angle = turn_angle(-coedge_end_dir(in), out, outward * out);
+    if (angle <= resnor)
+        angle = 6.2831853071796;  // the coedges leave back the way they came: the face is all round
+    return angle;
+}
+
+bool plain_face(FACE *f) {
+    return f && f->geometry() && f->sides() == 0 && !is_MESHSURF(f->geometry());
+}
+
+// The side of a point farther than the zone from the boundary but within reach of an edge or a
+// vertex of it, where the rays from the point graze the boundary there: the nearest
+// point of the boundary (a foot in a face, a point of an edge, a vertex) and the point's side
+// of it along the outward normal there; of the face, the sum of the normals of the edge's two
+// faces, or the normals of the faces at the vertex weighted by the angles of their corners.
+// For a closed boundary that side is the point's, whichever nearest point is taken (curved
+// faces are as their tangent planes there, a few resabs across). Unknown where the faces
+// within reach are not all single-sided faces of known geometry (or more than 64), or an edge
+// there has not two faces.
+point_body_containment side_of_nearest(position const &p, SHELL *shells, bool all_shells, double reach,
+                                       double zone) {
+    FACE *faces[64];
+    int n = 0;
+    for (SHELL *s = shells; s; s = all_shells ? s->next() : nullptr)
+        for (FACE *f = s->first_face(); f; f = f->next()) {
+            if (!(enlarge_box(get_face_box(f), reach) >> p))
+                continue;
+            if (!plain_face(f) || n == 64)
+                return point_body_unknown;
+            faces[n++] = f;
+        }
+    enum { at_face, at_edge, at_vertex } kind = at_face;
+    bool found = false;
+    double best = 0.0;
+    position at;
+    FACE *face = nullptr;
+    COEDGE *coedge = nullptr;
+    for (int i = 0; i < n; ++i) {
+        FACE *f = faces[i];
+        position foot;
+        f->geometry()->equation().point_perp(p, foot);
+        double const d = (foot - p).len();
+        if (d <= reach && (!found || d < best)) {
+            boundary_point const b = nearest_boundary(f, foot, 16.0 * fmax(zone, resabs));
+            if (b.found ? inside_near_boundary(f, b, foot) : point_in_face(foot, f) != point_face_outside) {
+                found = true;
+                best = d;
+                at = foot;
+                kind = at_face;
+                face = f;
+            }
+        }
+        boundary_point const b = nearest_boundary(f, p, reach);
+        if (b.found && (!found || b.distance < best)) {
+            found = true;
+            best = b.distance;
+            at = b.at;
+            kind = b.at_vertex ? at_vertex : at_edge;
+            coedge = b.coedge;
+        }
+    }
+    if (!found)
+        return point_body_unknown;
+    vector normal(0, 0, 0);
+    if (kind == at_face) {
+        normal = face_norm(face, at, 0);
+    } else if (kind == at_edge) {
+        EDGE *e = coedge->edge();
+        int count = 0;
+        COEDGE *c = e->coedge();
+        do {
+            LOOP *loop = c ? c->loop() : nullptr;
+            FACE *f = loop ? loop->face() : nullptr;
+            if (!plain_face(f) || ++count > 2)
+                return point_body_unknown;
+            normal += face_norm(f, at, 0);
+            c = c->partner();
+        } while (c && c != e->coedge());
+        if (count != 2)
+            return point_body_unknown;
+    } else {
+        VERTEX *v = coedge->start();
+        for (int i = 0; i < n; ++i) {
+            int loops = reachable_loops(faces[i]->loop());
+            for (LOOP *loop = faces[i]->loop(); loop && loops > 0; loop = loop->next(), --loops)
+                for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
+                    if (w.current()->start() != v)
+                        continue;
+                    unit_vector const outward = face_norm(faces[i], at, 0);
+                    double const angle = corner_angle(w.current(), outward);
+                    if (angle < 0.0)
+                        return point_body_unknown;
+                    normal += angle * outward;
+                }
+        }
+    }
+    vector const off = p - at;
+    double const side = off % normal;
+    if (!(fabs(side) > resnor * off.len() * normal.len()))
+        return point_body_unknown;
+    return side > 0.0 ? point_body_outside : point_body_inside;
+}
+
+// The end of the lump and shell tests: the ray towards the target and its first hit. grazed
+// is set when that hit, within the zone of the root, is an edge or a vertex: the ray may have
+// met the boundary only by its width there.
 point_body_containment containment_ray(position const &point, position const &target,
-                                       hit *(*test)(ray &, void *), void *what, double zone) {
+                                       hit *(*test)(ray &, void *), void *what, double zone, ENTITY *&grazed) {
+    grazed = nullptr;
     if ((target - point).len() < zone)
         return point_body_boundary;
     ray r(point, normalise(target - point), zone, 1);
@@ -302,18 +432,42 @@ point_body_containment containment_ray(position const &point, position const &ta
     } hits{test(r, what)};
     if (hits.list == nullptr)
         sys_error(RAYTEST_NO_HIT);
+    ENTITY *e = hits.list->entity_hit;
+    int const kind = e ? e->identity(1) : -1;
+    if ((kind == VERTEX_TYPE || kind == EDGE_TYPE) && fabs((double)hits.list->ray_param) < zone)
+        grazed = e;
     return ray_vs_hit(r, *hits.list, zone);
 }
 
 // A point farther than the zone from every face, edge and vertex that the ray finds on the
-// boundary has met the boundary only by the ray's width, grazing an edge or a vertex near
-// it: the rays towards the middles of the other edges of the shells decide, the first that
-// does not graze. (From just outside a corner every ray into the body passes within resabs of
-// the vertex, and all of them answer on.)
+// boundary has met the boundary only by the ray's width, grazing an edge or a vertex near it.
+// Grazing a vertex, the point is settled by the nearest point of the boundary there (from just
+// outside a corner every ray into the body passes within the zone of the vertex); grazing an
+// edge, the rays towards the middles of the other edges of the shells decide, the first that
+// does not graze, and the nearest point of the boundary when all graze.
 point_body_containment containment_rays(position const &point, SHELL *shells, bool all_shells,
                                         position const &target, hit *(*test)(ray &, void *), void *what,
                                         double zone) {
-    point_body_containment c = containment_ray(point, target, test, what, zone);
+    // An edge or a vertex grazed lies within the zone of a point of the ray within the zone of
+    // the root.
+    auto nearest_side = [&] { return side_of_nearest(point, shells, all_shells, 2.5 * zone, zone); };
+    ENTITY *grazed = nullptr;
+    bool grazed_any = false;
+    point_body_containment c = containment_ray(point, target, test, what, zone, grazed);
+    auto settled_at_vertex = [&] {
+        if (c != point_body_boundary || grazed == nullptr)
+            return false;
+        grazed_any = true;
+        if (grazed->identity(1) != VERTEX_TYPE)
+            return false;
+        point_body_containment const side = nearest_side();
+        if (side == point_body_unknown)
+            return false;
+        c = side;
+        return true;
+    };
+    if (settled_at_vertex())
+        return c;
     int tries = 0;
     for (SHELL *s = shells; s && c == point_body_boundary && tries < 24; s = all_shells ? s->next() : nullptr)
         for (FACE *f = s->first_face(); f && c == point_body_boundary && tries < 24; f = f->next()) {
@@ -328,9 +482,16 @@ point_body_containment containment_rays(position const &point, SHELL *shells, bo
                     if ((other - target).len() < zone)
                         continue;
                     ++tries;
-                    c = containment_ray(point, other, test, what, zone);
+                    c = containment_ray(point, other, test, what, zone, grazed);
+                    if (settled_at_vertex())
+                        return c;
                 }
         }
+    if (c == point_body_boundary && grazed_any) {
+        point_body_containment const side = nearest_side();
+        if (side != point_body_unknown)
+            c = side;
+    }
     return c;
 }
 
@@ -368,8 +529,10 @@ point_body_containment point_in_body(position const &point, BODY *body) {
     position p = point;
     if (TRANSFORM *placed = body->transform())
         p = p * placed->transform().inverse();
-    double const zone = zone_of(body);
-    if (apart(p, enlarge_box(get_body_box(body), zone)))
+    box const whole = get_body_box(body);
+    body_space_resabs const tolerance(body);
+    double const zone = resabs;
+    if (apart(p, enlarge_box(whole, zone)))
         return point_body_outside;
     for (WIRE *w = body->wire(); w; w = w->next())
         if (point_on_wire(p, w))

@@ -48,9 +48,10 @@ extern module_debug ptinbody_module_header;
 char const *point_body_containment_name(point_body_containment c);
 
 // The point in model space; a transformed body maps it by the inverse first. A point within
-// resabs of the body (in model space: a body scaled by its transform has its zone scaled back)
-// is on it, by its distance from the faces, edges and vertices near it: at a corner as along a
-// face, so a point just outside a corner is on only within resabs of the vertex.
+// resabs of the body in model space is on it, by its distance from the faces, edges and
+// vertices near it: at a corner as along a face, so a point just outside a corner is on only
+// within resabs of the vertex. A body scaled by its transform is tested in its own space with
+// resabs divided by the scale (resabs is as it was on return, also after an error).
 point_body_containment point_in_body(position const &point, BODY *body);
 // The point in the lump's (shell's) own coordinates; zone, the width of the boundary there
 // (not positive: resabs).

@@ -420,6 +420,32 @@ TEST_F(ConeLoops, PointsOnACylindersCirclesAreOnTheBoundary) {
     EXPECT_EQ(points, 2 * 2 * 5 * 2 * 5);
 }
 
+// Points of a cylinder's caps at 48 angles round the circle, a fraction of resabs to 3 resabs
+// inside or outside it: beyond resabs they answer by their side, within it by their side or on
+// the boundary. The path from a point just inside towards the circle's middle runs nearly along
+// the circle and may cross it behind the point: that crossing does not count.
+TEST_F(ConeLoops, PointsNearACapsCircleAnswerByTheirSide) {
+    obri_test::round_body const cyl = body(1, 1, 2);
+    double const turn = 6.2831853071796;
+    int wrong = 0;
+    for (int cap = 0; cap < 2; ++cap)
+        for (int k = 0; k < 48; ++k) {
+            double const a = turn * (k + 0.37) / 48.0;
+            for (double off : {-3.0, -1.5, -1.13, -1.05, -0.9, -0.5, 0.5, 0.9, 1.05, 1.13, 1.5, 3.0}) {
+                double const r = 1.0 + off * resabs;
+                position const p(r * cos(a), r * sin(a), cap ? 2.0 : 0.0);
+                point_face_containment const side = off < 0 ? point_face_inside : point_face_outside;
+                point_face_containment const got = point_in_face(p, cyl.faces[cap]);
+                bool const right = fabs(off) > 1.0 ? got == side : (got == side || got == point_face_boundary);
+                if (!right && ++wrong <= 10)
+                    ADD_FAILURE() << "cap " << cap << " angle " << a << ", " << off << " resabs off the circle: "
+                                  << name(got);
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    lose(cyl);
+}
+
 TEST_F(ConeLoops, APlacedCylinderAnswersInItsPlace) {
     transf const place = rotate_transf(1.5707963267949, x_axis) * translate_transf(vector(0, 0, 5));
     obri_test::round_body b;

@@ -24,6 +24,7 @@
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
@@ -364,12 +365,10 @@ TEST_F(PointInBody, TheBandIsResabsWide) {
 }
 
 // At every corner of a block, points along the 26 directions of a cube's faces, edges and
-// corners, 0.5, 0.8 and 0.99 resabs off the corner (on) and 1.8 and 2.5 resabs off (on, inside
+// corners, 0.5, 0.8 and 0.99 resabs off the corner (on) and 1.1 to 2.5 resabs off (on, inside
 // or outside by their distance from the block): the zone is resabs wide by distance, at a
-// corner as along a face, for the block as it is, turned and moved, and scaled (resabs is a
-// distance in model space). A body scaled up is asked only for the points within resabs: its
-// rays find their hits to resabs in the body's own space, where the points 1.8 and 2.5 resabs
-// off lie within 2.5 resabs.
+// corner as along a face, for the block as it is, turned and moved, and scaled down and up
+// (resabs is a distance in model space, whatever the body's own space).
 TEST_F(PointInBody, CornersAreOnByTheirDistance) {
     position const lo(0, 0, 0), hi(2, 3, 4);
     transf const turned = placement();
@@ -377,12 +376,12 @@ TEST_F(PointInBody, CornersAreOnByTheirDistance) {
         char const *name;
         transf T;
         bool placed;
-        bool far_points;
     } const placings[] = {
-        {"as made", transf(), false, true},
-        {"turned and moved", turned, true, true},
-        {"scaled by 0.4", scale_transf(0.4) * turned, true, true},
-        {"scaled by 2.5", scale_transf(2.5) * turned, true, false},
+        {"as made", transf(), false},
+        {"turned and moved", turned, true},
+        {"scaled by 0.4", scale_transf(0.4) * turned, true},
+        {"scaled by 2.5", scale_transf(2.5) * turned, true},
+        {"scaled by 10", scale_transf(10) * turned, true},
     };
     std::vector<vector> directions;
     for (int i = -1; i <= 1; ++i)
@@ -404,9 +403,7 @@ TEST_F(PointInBody, CornersAreOnByTheirDistance) {
             position const corner((v & 1) ? hi.x() : lo.x(), (v & 2) ? hi.y() : lo.y(), (v & 4) ? hi.z() : lo.z());
             position const at = corner * pl.T;
             for (vector const &d : directions)
-                for (double k : {0.5, 0.8, 0.99, 1.8, 2.5}) {
-                    if (k > 1 && !pl.far_points)
-                        continue;
+                for (double k : {0.5, 0.8, 0.99, 1.1, 1.25, 1.4, 1.8, 2.5}) {
                     position const p = at + (k * resabs) * d;
                     // The distance in model space: the block's own, times the scale.
                     double const dist = block_distance(p * back, lo, hi) * pl.T.scaling();
@@ -430,9 +427,9 @@ TEST_F(PointInBody, CornersAreOnByTheirDistance) {
 
 // Blocks of random sizes, turned and moved by random transforms, with points drawn within a few
 // resabs of their vertices, edges and faces in random directions: each answer agrees with the
-// point's distance from the block in model space. The seed of a failing block is printed. Just
-// outside a vertex the zone runs to about 1.4 resabs in some directions (1.25 along its
-// diagonal), so distances from 0.95 to 1.45 resabs are not judged.
+// point's distance from the block in model space, for blocks as made and scaled by 0.4, 2.5
+// and 10. The seed of a failing block is printed. Only distances within a thousandth of resabs
+// of resabs are not judged.
 TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
     // OBRI_CONTAINMENT_SEEDS=n runs seeds 1 to n (by hand: 300 found nothing more).
     char const *const asked = getenv("OBRI_CONTAINMENT_SEEDS");
@@ -443,13 +440,16 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
         position const lo(-5 + 10 * unit(gen), -5 + 10 * unit(gen), -5 + 10 * unit(gen));
         position const hi = lo + vector(0.01 + 5 * unit(gen), 0.01 + 5 * unit(gen), 0.01 + 5 * unit(gen));
         vector const axis = normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(0, 0, 1e-3));
-        transf const T = seed % 3 == 0 ? transf()
-                                       : rotate_transf(6 * unit(gen), axis) *
-                                             translate_transf(vector(20 * unit(gen), -20 * unit(gen), 3 * unit(gen)));
+        transf const moved = seed % 3 == 0 ? transf()
+                                           : rotate_transf(6 * unit(gen), axis) *
+                                                 translate_transf(vector(20 * unit(gen), -20 * unit(gen), 3 * unit(gen)));
+        double const scales[] = {1.0, 2.5, 10.0, 0.4};
+        double const scale = scales[seed / 3 % 4];
+        transf const T = scale == 1.0 ? moved : scale_transf(scale) * moved;
         BODY *body = nullptr;
         in_board([&] {
             body = obri_test::make_block_body(lo, hi).body;
-            if (seed % 3 != 0)
+            if (seed % 3 != 0 || scale != 1.0)
                 body->set_transform(new TRANSFORM(T));
         });
         transf const back = T.inverse();
@@ -467,8 +467,8 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
             }
             vector const d = normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(1e-9, 0, 0));
             position const p = position(c[0], c[1], c[2]) * T + (3 * resabs * unit(gen)) * d;
-            double const dist = block_distance(p * back, lo, hi);
-            if (fabs(dist) > 0.95 * resabs && fabs(dist) < 1.45 * resabs)
+            double const dist = block_distance(p * back, lo, hi) * scale;
+            if (fabs(dist) > 0.999 * resabs && fabs(dist) < 1.001 * resabs)
                 continue;
             point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
                                                 : dist < 0          ? point_body_inside
@@ -476,7 +476,7 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
             point_body_containment const got = point_in_body(p, body);
             ++judged;
             if (got != want && ++wrong <= 5)
-                ADD_FAILURE() << "seed " << seed << " free " << free << ": point " << p.x() << " " << p.y() << " " << p.z()
+                ADD_FAILURE() << "seed " << seed << " scale " << scale << " free " << free << ": point " << p.x() << " " << p.y() << " " << p.z()
                               << " (distance " << dist / resabs << " resabs): " << point_body_containment_name(got)
                               << ", not " << point_body_containment_name(want);
         }
@@ -485,7 +485,70 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
     }
 }
 
-// Points within resabs of two or three faces near a vertex, inside and out.
+// Points drawn within 3 resabs of the circles of a cylinder and a frustum, of their vertices
+// and of points all round, as made and scaled by 10: each answer agrees with the point's
+// distance from the solid (its profile's) in model space, all but those within a thousandth of
+// resabs of resabs. Near a vertex the rays towards the middles of the two circles may both
+// graze a circle; just above a cap near its circle the ray crosses the cap within little more
+// than resabs of the circle.
+TEST_F(PointInBody, RoundSolidsNearTheirCirclesAgreeWithTheirDistance) {
+    std::vector<solid> const all = solids();
+    for (int which : {1, 2})
+        for (double scale : {1.0, 10.0}) {
+            transf const T = scale_transf(scale);
+            BODY *body = nullptr;
+            in_board([&] { body = all[which].make(scale == 1.0 ? nullptr : &T); });
+            std::vector<position> vertices;
+            for (FACE *f = body->lump()->shell()->first_face(); f; f = f->next())
+                for (LOOP *l = f->loop(); l; l = l->next()) {
+                    COEDGE *c = l->start();
+                    do {
+                        position const v = c->start()->geometry()->coords();
+                        if (std::none_of(vertices.begin(), vertices.end(),
+                                         [&](position const &q) { return (q - v).len() < resabs; }))
+                            vertices.push_back(v);
+                        c = c->next();
+                    } while (c && c != l->start());
+                }
+            ASSERT_EQ(vertices.size(), 2u) << all[which].name;
+            std::mt19937 gen(5);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            transf const back = T.inverse();
+            int wrong = 0, judged = 0;
+            // The circles' radii and heights.
+            double const radius[2] = {which == 1 ? 1.0 : 2.0, 1.0}, height = which == 1 ? 2.0 : 3.0;
+            for (int k = 0; k < 4000; ++k) {
+                position at = vertices[k % 2];
+                if (k % 4 >= 2) {
+                    double const a = 6.2831853071796 * unit(gen);
+                    int const top = k % 4 == 3;
+                    at = position(radius[top] * cos(a), radius[top] * sin(a), top ? height : 0.0);
+                }
+                vector const d =
+                    normalise(vector(unit(gen) - 0.5, unit(gen) - 0.5, unit(gen) - 0.5) + vector(1e-9, 0, 0));
+                position const p = at * T + (3 * resabs * unit(gen)) * d;
+                double const dist = all[which].distance(p * back) * scale;
+                if (fabs(dist) > 0.999 * resabs && fabs(dist) < 1.001 * resabs)
+                    continue;
+                point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
+                                                    : dist < 0          ? point_body_inside
+                                                                        : point_body_outside;
+                point_body_containment const got = point_in_body(p, body);
+                ++judged;
+                if (got != want && ++wrong <= 5)
+                    ADD_FAILURE() << all[which].name << " scaled by " << scale << ": point " << p.x() << " " << p.y()
+                                  << " " << p.z() << " (distance " << dist / resabs
+                                  << " resabs): " << point_body_containment_name(got) << ", not "
+                                  << point_body_containment_name(want);
+            }
+            EXPECT_EQ(wrong, 0) << all[which].name << " scaled by " << scale;
+            EXPECT_GT(judged, 3900);
+        }
+}
+
+// Points within resabs of two or three faces near a vertex, inside and out, are on; points
+// just beyond resabs of a vertex, or of an edge near its end, are outside (their distances in
+// resabs at the right). From there every ray into the block passes within resabs of the vertex.
 TEST_F(PointInBody, NearAVertexIsOn) {
     BODY *unit = nullptr, *block = nullptr;
     in_board([&] {
@@ -495,20 +558,27 @@ TEST_F(PointInBody, NearAVertexIsOn) {
     struct near_vertex {
         BODY *body;
         position p;
+        point_body_containment want;
     } const cases[] = {
-        {block, position(4.0000008, 2.9999992, 8e-7)}, {unit, position(-8e-7, 8e-7, 8e-7)},
-        {unit, position(8e-7, -8e-7, 8e-7)},           {unit, position(-8e-7, 0.5, 0.5)},
-        {unit, position(9e-7, 9e-7, 0.9999991)},       {unit, position(0.9999991, 9e-7, 9e-7)},
-        {unit, position(1.0000005, 1.0000005, 1.0000005)},
+        {block, position(4.0000008, 2.9999992, 8e-7), point_body_boundary},
+        {unit, position(-8e-7, 8e-7, 8e-7), point_body_boundary},
+        {unit, position(8e-7, -8e-7, 8e-7), point_body_boundary},
+        {unit, position(-8e-7, 0.5, 0.5), point_body_boundary},
+        {unit, position(9e-7, 9e-7, 0.9999991), point_body_boundary},
+        {unit, position(0.9999991, 9e-7, 9e-7), point_body_boundary},
+        {unit, position(1.0000005, 1.0000005, 1.0000005), point_body_boundary},  // 0.87
+        {unit, position(1.0000008, 1.0000008, 1.0000008), point_body_outside},   // 1.39
+        {unit, position(-8e-7, -8e-7, -8e-7), point_body_outside},               // 1.39
+        {unit, position(1.00000062, 1.00000062, 1.00000062), point_body_outside},  // 1.07
+        {unit, position(-7.2e-7, -7.2e-7, 1.00000072), point_body_outside},       // 1.25
+        {block, position(4.00000075, 3.00000075, 2.00000075), point_body_outside},  // 1.30
+        {unit, position(1.0000007943, -5.356e-7, 1.000000627), point_body_outside},  // 1.15
+        {unit, position(-3.222e-7, 1.0000004037, -8.821e-7), point_body_outside},    // 1.02
+        {unit, position(0.9999999123, 1.0000007486, 1.0000007659), point_body_outside},  // 1.07 from an edge
+        {unit, position(8.77e-8, -7.486e-7, -7.659e-7), point_body_outside},  // 1.07 from an edge
     };
     for (near_vertex const &c : cases)
-        EXPECT_EQ(point_in_body(c.p, c.body), point_body_boundary) << c.p.x() << " " << c.p.y() << " " << c.p.z();
-    // Outside along the vertex's diagonal, 8e-7 off each face (1.39 resabs from the vertex):
-    // the zone is a distance, not a box. (Within about 1.25 resabs of a vertex along its diagonal,
-    // and 1.4 in some other directions, outside the ray still answers on: it finds the vertex to
-    // resabs from where it passes.)
-    EXPECT_EQ(point_in_body(position(1.0000008, 1.0000008, 1.0000008), unit), point_body_outside);
-    EXPECT_EQ(point_in_body(position(-8e-7, -8e-7, -8e-7), unit), point_body_outside);
+        EXPECT_EQ(point_in_body(c.p, c.body), c.want) << c.p.x() << " " << c.p.y() << " " << c.p.z();
 }
 
 // The api frame: a null body and a non-body are refused, the result left as it was.
@@ -531,12 +601,15 @@ TEST_F(PointInBody, ApiRefusesWhatIsNoBody) {
 // plane's error, never an answer that leaves the face out. Where the face plays no part (a point
 // outside the box, a ray that passes far from it) the answer stands.
 TEST_F(PointInBody, FaceOnAPlaneWithoutNormalFailsWhereItIsAsked) {
-    obri_test::block_body high, low;
+    obri_test::block_body high, low, scaled;
     in_board([&] {
         high = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         obri_test::give_null_normal(high.faces[1]);
         low = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         obri_test::give_null_normal(low.faces[0]);
+        scaled = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        obri_test::give_null_normal(scaled.faces[1]);
+        scaled.body->set_transform(new TRANSFORM(scale_transf(2.5)));
     });
     // The ray of a point inside aims at an edge of the shell's first face.
     position const target = find_shell_point(low.body->lump()->shell());
@@ -554,13 +627,19 @@ TEST_F(PointInBody, FaceOnAPlaneWithoutNormalFailsWhereItIsAsked) {
         {"inside, near the face", low.body, position(0.1, 1.5, 1), ZERO_PLANE_NORM, point_unknown},
         {"inside, the ray away from the face", high.body, position(2, 1.5, 1), 0, point_inside},
         {"outside the box", high.body, position(5, 1.5, 1), 0, point_outside},
+        // A scaled body is tested with resabs divided by the scale: the tolerance comes back
+        // whether the test answers or fails.
+        {"scaled, on the face", scaled.body, position(10, 3.75, 2.5), ZERO_PLANE_NORM, point_unknown},
+        {"scaled, inside, the ray away from the face", scaled.body, position(5, 3.75, 2.5), 0, point_inside},
     };
+    double const tolerance = resabs;
     for (row const &r : rows) {
         SCOPED_TRACE(r.what);
         point_containment got = point_unknown;
         outcome const o = api_point_in_body(r.p, r.body, got);
         EXPECT_EQ(o.error_number(), r.error) << find_err_ident(o.error_number());
         EXPECT_EQ(got, r.answer);
+        EXPECT_EQ(resabs, tolerance);
     }
 }
 
