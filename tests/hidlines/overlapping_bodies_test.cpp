@@ -142,6 +142,19 @@ TEST_F(OverlappingBodies, CylindersRunningIntoABlock) {
     EXPECT_EQ(from_eyes(eyes_round, position(1, 1, 1)), "");
 }
 
+// From eyes among the block and cylinders, with part of the model behind the eye plane (judged
+// by the lines of sight): the block's top edge (2, y, 2) runs through the small cylinder's side
+// at y = 0.9 and y = 1.5, the second where a sample of the edge falls on the surface.
+TEST_F(OverlappingBodies, CylindersRunningIntoABlockFromEyesAmongThem) {
+    add_block(position(0, 0, 0), position(2, 2, 2));
+    add_cylinder(0.5, 1, 1, -1, 3);
+    add_cylinder(0.3, 2, 1.2, 1.5, 2.5);
+    std::string out;
+    for (double x : {0.13333333333333325, 0.99999999999999978, 1.8666666666666665})
+        out += wrong_edges(position(x, 1.6666666666666667, 2.3333333333333335), position(1, 1, 1), 1);
+    EXPECT_EQ(out, "");
+}
+
 // A block turned about an axis of its own into another: its edges pierce the other's faces
 // away from any edge.
 TEST_F(OverlappingBodies, ATurnedBlockRunningIntoAnother) {
