@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -51,24 +52,59 @@ bool finite(box const &b) {
     return !b.empty() && b.x_range().finite() && b.y_range().finite() && b.z_range().finite();
 }
 
+// A plane face bounded by straight sub-edges only lies in the box of their nodes (no box of the
+// model's face is made, which a view of many faces would pay for); false for any other face.
+bool box_of_nodes(HFACE const *h, box &b) {
+    if (h->surface->type() != plane_type)
+        return false;
+    bool some = false;
+    for (SFACE const *F = h->sfaces; F; F = F->next_of_hface)
+        for (SLOOP const *l = F->sloop; l; l = l->next_of_sface) {
+            COSEDGE const *first = l->cosedge, *c = first;
+            int guard = 0;
+            while (c && guard++ < 10000000) {
+                SEDGE const *e = c->sedge;
+                if (!e || !e->hedge || !e->hedge->curve || e->hedge->curve->type() != straight_type || !e->node_start ||
+                    !e->node_end)
+                    return false;
+                box const ends(e->node_start->position, e->node_end->position);
+                if (some)
+                    b |= ends;
+                else
+                    b = ends;
+                some = true;
+                c = c->next_in_loop;
+                if (c == first)
+                    break;
+            }
+        }
+    return some;
+}
+
 faces_index *make_index() {
     faces_index *x = new faces_index;
-    std::unordered_map<BODY *, box> body_boxes;
+    std::unordered_map<BODY *, box> bodies;
+    BODY *last_body = nullptr;
+    box *last = nullptr;
     for (HFACE *h = first_hface_of_list(); h; h = h->next) {
         if (!h->face || !h->surface)
             continue;
-        BODY *b = Phl_Utils::BodyOfEntity(h->face);
-        box const g = enlarge_box(get_face_box(h->face, placement(b)), 2 * resabs);
-        x->faces.push_back({h, b, g});
-        auto const known = body_boxes.find(b);
-        if (known == body_boxes.end())
-            body_boxes.emplace(b, g);
-        else
-            known->second |= g;
+        BODY *body = Phl_Utils::BodyOfEntity(h->face);
+        box b;
+        if (!box_of_nodes(h, b))
+            b = get_face_box(h->face, placement(body));
+        x->faces.push_back({h, body, enlarge_box(b, 2 * resabs)});
+        // The faces of a body mostly come one after another.
+        if (body != last_body || last == nullptr) {
+            last_body = body;
+            auto const known = bodies.find(body);
+            last = known != bodies.end() ? &known->second : &bodies.emplace(body, x->faces.back().grown).first->second;
+        }
+        *last |= x->faces.back().grown;
     }
-    if (body_boxes.size() < 2)
+    if (bodies.size() < 2)
         return x;
-    std::vector<std::pair<BODY *, box>> by_x(body_boxes.begin(), body_boxes.end());
+    std::vector<std::pair<BODY *, box>> by_x(bodies.begin(), bodies.end());
     std::unordered_map<BODY *, std::vector<BODY *>> meeting;
     bool unbounded = false;
     for (auto const &b : by_x)
@@ -98,11 +134,6 @@ faces_index *make_index() {
                 x->crossed[other].push_back((int)k);
     }
     return x;
-}
-
-bool holds(box const &b, position const &m) {
-    return m.x() >= b.low().x() && m.x() <= b.high().x() && m.y() >= b.low().y() && m.y() <= b.high().y() &&
-           m.z() >= b.low().z() && m.z() <= b.high().z();
 }
 
 // How far p lies along the face's surface normal from the surface (its foot on a curved one).
@@ -204,7 +235,7 @@ std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
             }
             double const u = 0.5 * (lo + hi);
             position const at = C->eval_position(u, 0, approx);
-            if (!(u > a + rounding && u < b - rounding) || !holds(f.grown, at))
+            if (!(u > a + rounding && u < b - rounding))
                 continue;
             // Through the face itself, not a hole in it or its surface beyond its boundary.
             transf const *placed = placement(f.body);
