@@ -294,8 +294,12 @@ int line_under_silhouette(MEDGE *m, MEDGE *o, parameter u, parameter u_o) {
     unit_vector e = direction_to_the_eye(P);
     double const s = (Q - P) % e;
     parameter t1 = u, t2 = u_o;
+    // Curves that meet in space (edges of bodies that touch) are told apart by their faces; ones
+    // that only pass close by (an edge of a body running into another near one of its edges), by
+    // depth.
     if ((Q - P).len() > 0.1 * (m->len() + o->len()) || m->sedge->hedge->face || o->sedge->hedge->face ||
-        !intersection_of_medges_in_space(m, o, &t1, &t2))
+        !intersection_of_medges_in_space(m, o, &t1, &t2) ||
+        (Lc->eval_position(t1, 0, approx) - Oc->eval_position(t2, 0, approx)).len() > 10 * resabs)
         return s > 0 ? 1 : 0;
     parameter actual = 0;
     if (o->sedge->hedge->test_point(Lc->eval_position(m->u_start, 0, approx), u_o, actual))

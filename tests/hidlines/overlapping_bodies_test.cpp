@@ -7,6 +7,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <random>
 #include <string>
@@ -189,9 +190,30 @@ std::string random_sweep(OverlappingBodies &t, unsigned seed) {
     return w.empty() ? w : "seed " + std::to_string(seed) + ":\n" + w;
 }
 
+// Seed 1244 has an edge of one block leaving another through a face turned away from the eye
+// close by the face's edge, then passing behind that edge: in space the two edges only pass close.
 TEST_F(OverlappingBodies, RandomBlocksFromFixedSeedsAgreeWithTheRays) {
     std::string out;
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        seeds.push_back(seed);
+    seeds.push_back(1244);
+    for (unsigned seed : seeds) {
+        out += random_sweep(*this, seed);
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(out, "");
+}
+
+// By hand, over many more seeds: --gtest_also_run_disabled_tests, the first seed and the count
+// in OBRI_OVERLAPPING_SEEDS ("first,count").
+TEST_F(OverlappingBodies, DISABLED_RandomBlocksFromManySeedsAgreeWithTheRays) {
+    unsigned first = 1000, count = 300;
+    if (char const *e = getenv("OBRI_OVERLAPPING_SEEDS"))
+        sscanf(e, "%u,%u", &first, &count);
+    std::string out;
+    for (unsigned seed = first; seed < first + count; ++seed) {
         out += random_sweep(*this, seed);
         TearDown();
         SetUp();
