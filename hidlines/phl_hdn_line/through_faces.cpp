@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "hidlines/phl_compute/phl_compute.h"
@@ -39,6 +41,10 @@ struct faces_index {
     std::vector<face_of_view> faces;
     // Per body, the faces of the other bodies whose boxes meet its box.
     std::unordered_map<BODY *, std::vector<int>> crossed;
+    // Made when first asked: the sub-edges of each body, and per pair of bodies whether they run
+    // into one another.
+    std::unordered_map<BODY *, std::vector<SEDGE *>> sedges_of;
+    std::map<std::pair<BODY *, BODY *>, bool> interfering;
 };
 constinit faces_index *index_in_use = nullptr;
 constinit int users = 0;
@@ -159,15 +165,20 @@ faces_crossed_in_use::~faces_crossed_in_use() {
     }
 }
 
-std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
-    std::vector<double> cuts;
-    if (users == 0 || !s || !s->hedge || !s->hedge->curve || !s->hedge->body || !(s->u_end > s->u_start))
-        return cuts;
-    if (!index_in_use)
-        index_in_use = make_index();
-    auto const found = index_in_use->crossed.find(s->hedge->body);
-    if (found == index_in_use->crossed.end())
-        return cuts;
+namespace {
+
+struct crossing_of_face {
+    double u;
+    bool inside;  // else on its boundary
+    BODY *body;
+};
+
+// Where the sub-edge's curve passes through the faces listed (those of the body only, when
+// given), inside a face or on its boundary. With first_inside, the first inside one ends the
+// search.
+std::vector<crossing_of_face> through_the_faces(SEDGE const *s, std::vector<int> const &faces, BODY const *only,
+                                                bool first_inside) {
+    std::vector<crossing_of_face> cuts;
     curve const *C = s->hedge->curve;
     int const approx = get_phl_evaluation_flag();
     double const a = s->u_start, b = s->u_end;
@@ -199,9 +210,9 @@ std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
     span = enlarge_box(span, stray + 2 * resabs);
     double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
     std::vector<int> sides;
-    for (int k : found->second) {
+    for (int k : faces) {
         face_of_view const &f = index_in_use->faces[(size_t)k];
-        if (!(f.grown && span))
+        if ((only && f.body != only) || !(f.grown && span))
             continue;
         // A line crosses a plane once; a curved surface it may cross twice between two samples,
         // so the pieces are kept below a quarter of the face's smallest side.
@@ -237,12 +248,68 @@ std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
             position const at = C->eval_position(u, 0, approx);
             if (!(u > a + rounding && u < b - rounding))
                 continue;
-            // Through the face itself, not a hole in it or its surface beyond its boundary.
+            // Through the face itself, not a hole in it or its surface beyond it.
             transf const *placed = placement(f.body);
-            if (point_in_face(at, f.hface->face, placed ? *placed : NULL_REF) != point_face_outside)
-                cuts.push_back(u);
+            point_face_containment const in = point_in_face(at, f.hface->face, placed ? *placed : NULL_REF);
+            if (in == point_face_inside || in == point_face_boundary) {
+                cuts.push_back({u, in == point_face_inside, f.body});
+                if (first_inside && in == point_face_inside)
+                    return cuts;
+            }
         }
     }
+    return cuts;
+}
+
+// Whether the bodies run into one another: an edge of either passes through a face of the other
+// inside it. (Bodies that only touch have their edges cross the other's faces at their
+// boundaries at most, and there the count and its jumps are right.)
+bool run_into_one_another(BODY *x, BODY *y) {
+    std::pair<BODY *, BODY *> const key = x < y ? std::make_pair(x, y) : std::make_pair(y, x);
+    auto const known = index_in_use->interfering.find(key);
+    if (known != index_in_use->interfering.end())
+        return known->second;
+    if (index_in_use->sedges_of.empty())
+        for (SEDGE *e = first_sedge_of_list(); e; e = e->next)
+            if (e->state == 0 && e->hedge && e->hedge->curve && e->hedge->body)
+                index_in_use->sedges_of[e->hedge->body].push_back(e);
+    bool found = false;
+    for (auto [from, to] : {std::make_pair(x, y), std::make_pair(y, x)}) {
+        auto const faces = index_in_use->crossed.find(from);
+        auto const lines = index_in_use->sedges_of.find(from);
+        if (faces == index_in_use->crossed.end() || lines == index_in_use->sedges_of.end())
+            continue;
+        for (SEDGE const *e : lines->second) {
+            std::vector<crossing_of_face> const c = through_the_faces(e, faces->second, to, true);
+            if (!c.empty() && c.back().inside) {
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    index_in_use->interfering[key] = found;
+    return found;
+}
+
+}  // namespace
+
+std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
+    std::vector<double> cuts;
+    if (users == 0 || !s || !s->hedge || !s->hedge->curve || !s->hedge->body || !(s->u_end > s->u_start))
+        return cuts;
+    if (!index_in_use)
+        index_in_use = make_index();
+    auto const found = index_in_use->crossed.find(s->hedge->body);
+    if (found == index_in_use->crossed.end())
+        return cuts;
+    // On a face's boundary only where the bodies run into one another (the line may run on from
+    // there along the other's face, as a silhouette lying on a face that it leaves at its edge).
+    for (crossing_of_face const &c : through_the_faces(s, found->second, nullptr, false))
+        if (c.inside || run_into_one_another(s->hedge->body, c.body))
+            cuts.push_back(c.u);
+    double const rounding = 1e-14 * (fabs(s->u_start) + fabs(s->u_end) + 1.0);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= rounding; }),
                cuts.end());
