@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -88,7 +89,9 @@ bool box_of_nodes(HFACE const *h, box &b) {
 }
 
 faces_index *make_index() {
-    faces_index *x = new faces_index;
+    // Freed if a face's box raises.
+    std::unique_ptr<faces_index> held(new faces_index);
+    faces_index *x = held.get();
     std::unordered_map<BODY *, box> bodies;
     BODY *last_body = nullptr;
     box *last = nullptr;
@@ -109,7 +112,7 @@ faces_index *make_index() {
         *last |= x->faces.back().grown;
     }
     if (bodies.size() < 2)
-        return x;
+        return held.release();
     std::vector<std::pair<BODY *, box>> by_x(bodies.begin(), bodies.end());
     std::unordered_map<BODY *, std::vector<BODY *>> meeting;
     bool unbounded = false;
@@ -139,7 +142,7 @@ faces_index *make_index() {
             for (BODY *other : m->second)
                 x->crossed[other].push_back((int)k);
     }
-    return x;
+    return held.release();
 }
 
 // How far p lies along the face's surface normal from the surface (its foot on a curved one).

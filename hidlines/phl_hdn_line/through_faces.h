@@ -20,5 +20,6 @@ public:
 
 // The parameters strictly inside the sub-edge's range, ascending, where its curve passes from
 // more than resabs on one side of a face of another body's surface to more than resabs on the
-// other, within the face (not through a hole in it); empty outside a faces_crossed_in_use.
+// other, inside the face (not through a hole in it), or on its boundary where the two bodies run
+// into one another; empty outside a faces_crossed_in_use.
 std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s);
