@@ -15,6 +15,7 @@
 #include "hidlines/phl_func/phl_entities.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_hdn_line/through_faces.h"
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
 #include "hidlines/phl_occlines/occlines.h"
 #include "hidlines/phl_pt_model/pt_model.h"
@@ -293,8 +294,12 @@ int line_under_silhouette(MEDGE *m, MEDGE *o, parameter u, parameter u_o) {
     unit_vector e = direction_to_the_eye(P);
     double const s = (Q - P) % e;
     parameter t1 = u, t2 = u_o;
+    // Curves that meet in space (edges of bodies that touch) are told apart by their faces; ones
+    // that only pass close by (an edge of a body running into another near one of its edges), by
+    // depth.
     if ((Q - P).len() > 0.1 * (m->len() + o->len()) || m->sedge->hedge->face || o->sedge->hedge->face ||
-        !intersection_of_medges_in_space(m, o, &t1, &t2))
+        !intersection_of_medges_in_space(m, o, &t1, &t2) ||
+        (Lc->eval_position(t1, 0, approx) - Oc->eval_position(t2, 0, approx)).len() > 10 * resabs)
         return s > 0 ? 1 : 0;
     parameter actual = 0;
     if (o->sedge->hedge->test_point(Lc->eval_position(m->u_start, 0, approx), u_o, actual))
@@ -901,6 +906,34 @@ struct answers_in_use {
     answers_in_use &operator=(answers_in_use const &) = delete;
 };
 
+// The parts of one sub-edge, from first to last, cut at each of the parameters (ascending) that
+// lies inside one of them; the cut part's crossing goes with its second piece. The last part is
+// returned.
+PART_OF_HEDGE *cut_parts_at(PART_OF_HEDGE *first, PART_OF_HEDGE *last, std::vector<double> const &at) {
+    PART_OF_HEDGE *p = first;
+    for (double u : at) {
+        while (p != last && p->u_end <= u)
+            p = p->next;
+        double const margin = 1e-12 * (fabs(p->u_start) + fabs(p->u_end) + 1.0);
+        if (!(u > p->u_start + margin && u < p->u_end - margin))
+            continue;
+        PART_OF_HEDGE *rest = new PART_OF_HEDGE(p->sedge);
+        rest->u_start = u;
+        rest->u_end = p->u_end;
+        rest->next = p->next;
+        rest->inter = p->inter;
+        rest->jump = p->jump;
+        p->u_end = u;
+        p->next = rest;
+        p->inter = nullptr;
+        p->jump = 0;
+        if (p == last)
+            last = rest;
+        p = rest;
+    }
+    return last;
+}
+
 // The part (a whole sub-edge) cut as its answer says. The last part made is returned.
 PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
     if (lines_of_sight_need_samples())
@@ -925,6 +958,7 @@ int visibility_of_hedges() {
     int corrected = 0;
     part_chain parts;
     sface_grid_in_use const grid;
+    faces_crossed_in_use const crossed;
     bool const by_sight = lines_of_sight_in_use();
     EXCEPTION_BEGIN
     answers_in_use in_use;
@@ -953,11 +987,17 @@ int visibility_of_hedges() {
                     tail->part(x);
                     tail = tail->next;
                 }
+            // Where the line runs through a face of another body (into its material, or through
+            // a sheet) the count changes with no outline crossed in the picture: the parts are
+            // cut there and tested at their middles.
+            std::vector<double> const through = where_the_sedge_runs_through_faces(S);
+            if (!through.empty())
+                tail = cut_parts_at(head, tail, through);
             // A node exactly behind an outline grazes the body: its count says nothing of the
             // lines leaving it (a sphere's outline touching a plate's in front of it), and the
             // parts are tested at their middles.
             bool const grazing = node_behind_an_outline(S->node_start) || node_behind_an_outline(S->node_end);
-            if (!visibility_of_parts(head) || grazing) {
+            if (!through.empty() || !visibility_of_parts(head) || grazing) {
                 new_visibility_of_parts(head);
                 ++corrected;
             }

@@ -557,11 +557,16 @@ void through_faces(curve const *C, double u0, double u1, position const &P, posi
             continue;
         // A line crosses a plane once; a curved surface it may cross twice between the ends.
         int const n = h->surface->type() == plane_type ? 1 : 16;
+        // From the last sample off the surface: a crossing may fall on a sample.
         int s0 = side_of_face(h, P);
+        double from = u0;
         for (int i = 1; i <= n; ++i) {
-            double lo = u0 + (u1 - u0) * (i - 1) / n, hi = i == n ? u1 : u0 + (u1 - u0) * i / n;
+            double lo = from, hi = i == n ? u1 : u0 + (u1 - u0) * i / n;
             int const s1 = i == n ? side_of_face(h, Q) : side_of_face(h, C->eval_position(hi, 0, approx));
-            if (s0 != 0 && s1 != 0 && s0 != s1) {
+            if (s1 == 0)
+                continue;
+            from = hi;
+            if (s0 != 0 && s0 != s1) {
                 for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
                     double const m = 0.5 * (lo + hi);
                     if (m <= lo || m >= hi)

@@ -1756,6 +1756,31 @@ std::vector<sweep_model> const &sweep_models() {
                      add_blocks(b, s, {{position(i, j, 0), position(i + 1, j + 1, 1)}});
          },
          position(0, 0, 0), position(3, 3, 1), {}, {position(1.5, 1.5, 0.5), position(0.5, 2.5, 0.5)}},
+        // Solids that run into one another (separate bodies whose volumes overlap): two blocks, a
+        // slab through a block, a cylinder through a block and cylinders partly in one.
+        {"blocks_running_into_one_another",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s, {{position(0, 0, 0), position(2, 2, 2)}, {position(1, 1, 1), position(3, 3, 3)}});
+         },
+         position(0, 0, 0), position(3, 3, 3), {}, {position(0.5, 0.5, 0.5), position(2.5, 2.5, 2.5)}},
+        {"slab_through_a_block",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s, {{position(0, 0, 0), position(2, 2, 2)}, {position(-1, 0.5, 0.7), position(3, 1.5, 1.3)}});
+         },
+         position(-1, 0, 0), position(3, 2, 2), {}, {position(0.5, 0.2, 0.5), position(-0.5, 1, 1)}},
+        {"cylinders_in_a_block",
+         [](std::vector<BODY *> &b, std::vector<solid> &s) {
+             add_blocks(b, s, {{position(0, 0, 0), position(2, 2, 2)}});
+             for (double const *c : {(double const[]){0.5, 1, 1, -1, 3}, (double const[]){0.3, 2, 1.2, 1.5, 2.5}}) {
+                 transf const at = translate_transf(vector(c[1], c[2], c[3]));
+                 b.push_back(obri_test::make_cylinder_body(c[0], c[4] - c[3], &at).body);
+                 solid k{solid::cylinder, position(c[1], c[2], c[3]), position(c[1], c[2], c[4]), c[0]};
+                 k.axis = position(c[1], c[2], 0);
+                 s.push_back(k);
+             }
+         },
+         position(-0.3, 0, -1), position(2.3, 2, 3), {},
+         {position(0.2, 0.2, 0.2), position(1, 1, -0.5), position(2.1, 1.2, 2.3)}},
     };
     return models;
 }
@@ -1820,6 +1845,13 @@ TEST_F(HiddenLineComputation, ASweepOfViewsOverBodiesThatTouch) {
     EXPECT_EQ(sweep_over(eyes::in_front, {"blocks_face_to_face", "blocks_stacked_flush", "blocks_edge_to_edge",
                                           "blocks_at_a_vertex", "plate_on_a_block", "cubes_3_by_3"}),
               "");
+}
+
+TEST_F(HiddenLineComputation, ASweepOfViewsOverSolidsThatRunIntoOneAnother) {
+    std::set<std::string> const names = {"blocks_running_into_one_another", "slab_through_a_block",
+                                         "cylinders_in_a_block"};
+    for (eyes group : {eyes::in_front, eyes::behind, eyes::inside})
+        EXPECT_EQ(sweep_over(group, names), "");
 }
 
 // Eyes among and inside the example models: on a 5 x 5 x 5 grid over each one's box grown by a

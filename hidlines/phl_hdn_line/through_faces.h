@@ -1,0 +1,25 @@
+#pragma once
+// Where a sub-edge runs through a face of another body, found in space: bodies that run into one
+// another (parts that interfere) have edges passing into another's material, or through a
+// sheet, where the picture shows no crossing with an outline; there the hidden count changes
+// all the same. Only pairs of bodies whose boxes meet are looked at.
+
+#include <vector>
+
+class SEDGE;
+
+// The faces of the view model with their boxes and bodies, while one lives (the picture's
+// visibility of lines); built at its first use.
+class faces_crossed_in_use {
+public:
+    faces_crossed_in_use();
+    ~faces_crossed_in_use();
+    faces_crossed_in_use(faces_crossed_in_use const &) = delete;
+    faces_crossed_in_use &operator=(faces_crossed_in_use const &) = delete;
+};
+
+// The parameters strictly inside the sub-edge's range, ascending, where its curve passes from
+// more than resabs on one side of a face of another body's surface to more than resabs on the
+// other, inside the face (not through a hole in it), or on its boundary where the two bodies run
+// into one another; empty outside a faces_crossed_in_use.
+std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s);
