@@ -11,6 +11,7 @@
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -392,10 +393,18 @@ void left_by_deleting(ENTITY_LIST const &roots, ENTITY_LIST const &among, ENTITY
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i]; e != nullptr && e != (ENTITY *)LIST_ENTRY_DELETED)
             e->copy_scan(reached);
+    // A transform goes with a body that holds it and with nothing else: one reached only
+    // through another record (an unknown record's kept data) is left.
+    ENTITY_LIST with_bodies;
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *r = reached[i]; r != nullptr && r != (ENTITY *)LIST_ENTRY_DELETED && is_BODY(r))
+            if (TRANSFORM *t = static_cast<BODY *>(r)->transform())
+                with_bodies.add(t);
     ENTITY_LIST gone;
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *r = reached[i]; r != nullptr && r != (ENTITY *)LIST_ENTRY_DELETED)
-            if (i < root_count || r->deletable() || goes_along(r) || r->held_by_others())
+            if (i < root_count || r->deletable() || goes_along(r) ||
+                (is_TRANSFORM(r) ? with_bodies.lookup(r) >= 0 : r->held_by_others()))
                 gone.add(r);
     int index = -1;
     void *entry = nullptr;

@@ -15,5 +15,5 @@ void del_entities(ENTITY_LIST const &list);
 // Those of among that del_entities(roots) would leave in the model: what the roots do not
 // reach, and what they reach that goes neither itself nor with what holds it (a mesh node that
 // only an attribute names). What is held (an attribute, geometry in use) counts as going with
-// its holder.
+// its holder; a transform, only with a body that holds it.
 void left_by_deleting(ENTITY_LIST const &roots, ENTITY_LIST const &among, ENTITY_LIST &left);

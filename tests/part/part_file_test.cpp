@@ -11,6 +11,7 @@
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/top/wire.h"
@@ -650,6 +651,49 @@ TEST_F(PartFile, ARecordNumberReadTwiceLoadsTheLaterRecord) {
         delete_all_delta_states();
         EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
     }
+}
+
+// A record of an unknown type whose kept data names a transform that no body holds: deleting
+// the record does not lose the transform, so the part takes it as a top of its own, and the
+// part's deletion frees both; a transform that a body holds goes with its body.
+TEST_F(PartFile, ATransformOnlyAnUnknownRecordNamesJoinsThePart) {
+    // A header listing the first n records.
+    auto const head = [](int n) {
+        return "300 0 " + std::to_string(n) + " 0\n7 Unknown 11 OBRI 3.0 NT 24 Mon Dec 21 21:00:00 2026 \n" +
+               "-1 9.999999999999999547e-07 1.000000000000000036e-10 \n";
+    };
+    std::string const transform = "transform $-1 1 0 0 0 1 0 0 0 1 0 0 0 1 no_rotate no_reflect no_shear #\n";
+    struct load_case {
+        char const *what;
+        std::string text;
+        int members, transforms;  // the part's entities after the load, and its transforms among them
+    };
+    load_case const cases[] = {
+        {"named by the unknown record alone", head(1) + "mystery_thing $-1 2 $1 #\n" + transform, 2, 1},
+        {"held by a body as well", head(2) + "body $-1 $-1 $-1 $2 #\nmystery_thing $-1 2 $2 #\n" + transform, 2, 0},
+    };
+    for (load_case const &c : cases)
+        for (int with_history : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", history " << with_history);
+            delete_all_delta_states();
+            int const in_use = check_free_lists();
+            auto *p = new HASHTABLE_PART;
+            {
+                ENTITY_LIST list;
+                ASSERT_TRUE(load(p, c.text + "End-of-OBRI-data\n", list, with_history).ok());
+                ENTITY_LIST members;
+                p->get_entities(members, nullptr);
+                int transforms = 0;
+                for (int i = 0; i < members.count(); ++i)
+                    transforms += is_TRANSFORM(members[i]);
+                EXPECT_EQ(members.count(), c.members);
+                EXPECT_EQ(transforms, c.transforms);
+            }
+            delete p;
+            delete_all_delta_states();
+            EXPECT_EQ(TRANSFORM::free_list().data->in_use, 0) << "the transform outlived the part";
+            EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
+        }
 }
 
 }  // namespace
