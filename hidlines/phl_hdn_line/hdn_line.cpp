@@ -998,6 +998,12 @@ int visibility_of_hedges() {
             // parts are tested at their middles.
             bool const grazing = node_behind_an_outline(S->node_start) || node_behind_an_outline(S->node_end);
             if (!through.empty() || !visibility_of_parts(head) || grazing) {
+                // Tested at their middles, the parts are cut too where the sub-edge passes onto a
+                // face of another body lying in that face's plane (blocks face to face seen
+                // nearly along the face): the answer may change there unseen by the picture.
+                std::vector<double> const onto = where_the_sedge_meets_faces_it_lies_in(S);
+                if (!onto.empty())
+                    tail = cut_parts_at(head, tail, onto);
                 new_visibility_of_parts(head);
                 ++corrected;
             }

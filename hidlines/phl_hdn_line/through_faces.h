@@ -23,3 +23,10 @@ public:
 // other, inside the face (not through a hole in it), or on its boundary where the two bodies run
 // into one another; empty outside a faces_crossed_in_use.
 std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s);
+
+// The parameters strictly inside a straight sub-edge's range, ascending, where it crosses the
+// boundary of a plane face of another body in whose plane it lies (within resabs): where bodies
+// touch face to face an edge of one passes there onto the other's face, and its count may change
+// with no crossing the picture can place (the face seen nearly edge-on); empty for other
+// sub-edges and outside a faces_crossed_in_use.
+std::vector<double> where_the_sedge_meets_faces_it_lies_in(SEDGE const *s);
