@@ -1005,6 +1005,15 @@ int visibility_of_hedges() {
                 if (!onto.empty())
                     tail = cut_parts_at(head, tail, onto);
                 new_visibility_of_parts(head);
+                // A face turned away or seen edge-on hides nothing in the picture: a middle lying
+                // on one whose body its line of sight runs into would be left to faces in front
+                // that its line of sight may only graze.
+                int const approx = get_phl_evaluation_flag();
+                for (PART_OF_HEDGE *p = head; p; p = p == tail ? nullptr : p->next)
+                    if (p->visibility == 0 &&
+                        sight_runs_into_a_face_it_lies_on(
+                            S, E->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx)))
+                        p->visibility = 1;
                 ++corrected;
             }
             for (PART_OF_HEDGE *p = head; p->next && p->next->sedge == S; p = p->next)

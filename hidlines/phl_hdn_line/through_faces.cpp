@@ -13,6 +13,7 @@
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_viewspac/view_space.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -376,4 +377,30 @@ std::vector<double> where_the_sedge_meets_faces_it_lies_in(SEDGE const *s) {
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= rounding; }),
                cuts.end());
     return cuts;
+}
+
+bool sight_runs_into_a_face_it_lies_on(SEDGE const *s, position const &p) {
+    if (users == 0 || !s || !s->hedge || !s->hedge->body)
+        return false;
+    if (!index_in_use)
+        index_in_use = make_index();
+    auto const found = index_in_use->crossed.find(s->hedge->body);
+    if (found == index_in_use->crossed.end())
+        return false;
+    box const at = enlarge_box(box(p, p), 2 * resabs);
+    unit_vector const e = direction_to_the_eye(p);
+    for (int k : found->second) {
+        face_of_view const &f = index_in_use->faces[(size_t)k];
+        HFACE const *h = f.hface;
+        if (!(f.grown && at) || h->surface->type() != plane_type || !h->face || h->face->sides() != 0)
+            continue;
+        if (side_of(depth_from(h, p)) != 0)
+            continue;
+        if (!(e % h->normal(h->param(p, NULL_REF)) < 0))
+            continue;
+        transf const *placed = placement(f.body);
+        if (point_in_face(p, h->face, placed ? *placed : NULL_REF) == point_face_inside)
+            return true;
+    }
+    return false;
 }

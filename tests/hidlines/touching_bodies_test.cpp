@@ -382,6 +382,9 @@ TEST_F(ARandomAssembly, OfBlocksFromFixedSeedsAgreesWithTheRays) {
     std::vector<unsigned> seeds;
     for (unsigned s = 1; s <= 24; ++s)
         seeds.push_back(s);
+    // Seeds of views a few millionths off a contact plane, found by the sweep by hand.
+    for (unsigned s : {1153u, 1212u, 1215u, 1262u, 1323u})
+        seeds.push_back(s);
     EXPECT_EQ(sweep_of(seeds), "");
 }
 
