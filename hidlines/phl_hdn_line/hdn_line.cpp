@@ -998,7 +998,22 @@ int visibility_of_hedges() {
             // parts are tested at their middles.
             bool const grazing = node_behind_an_outline(S->node_start) || node_behind_an_outline(S->node_end);
             if (!through.empty() || !visibility_of_parts(head) || grazing) {
+                // Tested at their middles, the parts are cut too where the sub-edge passes onto a
+                // face of another body lying in that face's plane (blocks face to face seen
+                // nearly along the face): the answer may change there unseen by the picture.
+                std::vector<double> const onto = where_the_sedge_meets_faces_it_lies_in(S);
+                if (!onto.empty())
+                    tail = cut_parts_at(head, tail, onto);
                 new_visibility_of_parts(head);
+                // A face turned away or seen edge-on hides nothing in the picture: a middle lying
+                // on one whose body its line of sight runs into would be left to faces in front
+                // that its line of sight may only graze.
+                int const approx = get_phl_evaluation_flag();
+                for (PART_OF_HEDGE *p = head; p; p = p == tail ? nullptr : p->next)
+                    if (p->visibility == 0 &&
+                        sight_runs_into_a_face_it_lies_on(
+                            S, E->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx)))
+                        p->visibility = 1;
                 ++corrected;
             }
             for (PART_OF_HEDGE *p = head; p->next && p->next->sedge == S; p = p->next)

@@ -13,6 +13,7 @@
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_viewspac/view_space.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -317,4 +318,89 @@ std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= rounding; }),
                cuts.end());
     return cuts;
+}
+
+std::vector<double> where_the_sedge_meets_faces_it_lies_in(SEDGE const *s) {
+    std::vector<double> cuts;
+    if (users == 0 || !s || !s->hedge || !s->hedge->curve || !s->hedge->body || !(s->u_end > s->u_start) ||
+        s->hedge->curve->type() != straight_type)
+        return cuts;
+    if (!index_in_use)
+        index_in_use = make_index();
+    auto const found = index_in_use->crossed.find(s->hedge->body);
+    if (found == index_in_use->crossed.end())
+        return cuts;
+    int const approx = get_phl_evaluation_flag();
+    curve const *C = s->hedge->curve;
+    position const A = C->eval_position(s->u_start, 0, approx), B = C->eval_position(s->u_end, 0, approx);
+    vector const d = B - A;
+    double const length = d.len();
+    if (!(length > resabs))
+        return cuts;
+    box const span = enlarge_box(box(A, B), 2 * resabs);
+    for (int k : found->second) {
+        face_of_view const &f = index_in_use->faces[(size_t)k];
+        if (!(f.grown && span) || f.hface->surface->type() != plane_type)
+            continue;
+        if (side_of(depth_from(f.hface, A)) != 0 || side_of(depth_from(f.hface, B)) != 0)
+            continue;
+        unit_vector const n = static_cast<plane const *>(f.hface->surface)->normal;
+        // Where the line crosses, in the face's plane, a straight sub-edge of the face's loops.
+        for (SFACE const *F = f.hface->sfaces; F; F = F->next_of_hface)
+            for (SLOOP const *l = F->sloop; l; l = l->next_of_sface) {
+                COSEDGE const *first = l->cosedge, *c = first;
+                int guard = 0;
+                while (c && guard++ < 10000000) {
+                    SEDGE const *e = c->sedge;
+                    c = c->next_in_loop;
+                    if (e && e->hedge && e->hedge->curve && e->hedge->curve->type() == straight_type &&
+                        e->node_start && e->node_end) {
+                        position const P = e->node_start->position;
+                        vector const g = e->node_end->position - P;
+                        double const across = (d * g) % n;
+                        // Not along it: the ends of a boundary the line runs along are crossings
+                        // of the sub-edges that meet it there.
+                        if (fabs(across) > 1e-9 * length * g.len()) {
+                            double const t = ((P - A) * g) % n / across, w = ((P - A) * d) % n / across;
+                            double const reach = resabs / fmax(g.len(), resabs);
+                            if (w >= -reach && w <= 1 + reach && t * length > resabs && (1 - t) * length > resabs)
+                                cuts.push_back(s->u_start + t * (s->u_end - s->u_start));
+                        }
+                    }
+                    if (c == first)
+                        break;
+                }
+            }
+    }
+    double const rounding = 1e-14 * (fabs(s->u_start) + fabs(s->u_end) + 1.0);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= rounding; }),
+               cuts.end());
+    return cuts;
+}
+
+bool sight_runs_into_a_face_it_lies_on(SEDGE const *s, position const &p) {
+    if (users == 0 || !s || !s->hedge || !s->hedge->body)
+        return false;
+    if (!index_in_use)
+        index_in_use = make_index();
+    auto const found = index_in_use->crossed.find(s->hedge->body);
+    if (found == index_in_use->crossed.end())
+        return false;
+    box const at = enlarge_box(box(p, p), 2 * resabs);
+    unit_vector const e = direction_to_the_eye(p);
+    for (int k : found->second) {
+        face_of_view const &f = index_in_use->faces[(size_t)k];
+        HFACE const *h = f.hface;
+        if (!(f.grown && at) || h->surface->type() != plane_type || !h->face || h->face->sides() != 0)
+            continue;
+        if (side_of(depth_from(h, p)) != 0)
+            continue;
+        if (!(e % h->normal(h->param(p, NULL_REF)) < 0))
+            continue;
+        transf const *placed = placement(f.body);
+        if (point_in_face(p, h->face, placed ? *placed : NULL_REF) == point_face_inside)
+            return true;
+    }
+    return false;
 }

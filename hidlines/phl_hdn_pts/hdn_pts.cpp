@@ -710,7 +710,9 @@ enum tie_kind { no_tie, inner_tie, outline_tie, hidden_behind_node, seen_behind_
 // mini-edge lies on the outline. Exactly behind a node of a sub-face turned to the eye, where
 // edges of the outline may end without the line of sight grazing the body, the faces around the
 // node decide, where they can (`behind_the_node`).
-tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, double tie, double near) {
+// With by_rounding false the tie is taken as given, not bounded by the rounding at q.
+tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, double tie, double near,
+                     bool by_rounding = true) {
     tie_kind kind = no_tie;
     for (LOOP_OF_MEDGES *l = loops; l; l = l->next) {
         if (!loop_has_curve(l))
@@ -718,7 +720,13 @@ tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, do
         MEDGE *first = l->medges, *m = first;
         do {
             par_pos const s = m->xy_start, t = m->xy_end;
-            double const tie_m = tie_by_chord(tie, q, s, t);
+            // Without the rounding's bound only straight mini-edges are asked: the chord of
+            // a curved one lies off its arc by more than so small a tie.
+            if (!by_rounding && curved_medge(m)) {
+                m = m->next;
+                continue;
+            }
+            double const tie_m = by_rounding ? tie_by_chord(tie, q, s, t) : tie;
             bool tied = on_the_chord(q, s, t, tie_m);
             // Near the chord's box, where the arc may lie.
             bool const close = q.u > fmin(s.u, t.u) - near && q.u < fmax(s.u, t.u) + near &&
@@ -793,6 +801,17 @@ double picture_size_about(double size, position const &p) {
 
 }  // namespace
 
+namespace {
+
+// How far resabs across the line of sight at p reaches in the picture.
+double resabs_in_picture(position const &p) {
+    vector const across = normalise(direction_to_the_eye(p).make_ortho());
+    par_vec const d = par_pos_on_projection_plane(p + resabs * across) - par_pos_on_projection_plane(p);
+    return sqrt(dot(d, d));
+}
+
+}  // namespace
+
 int projected_inside_ordinary_sface(position p, ENODE *node) {
     phl_hdn::state &st = current();
     par_pos const q = par_pos_on_projection_plane(p);
@@ -834,8 +853,18 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
     // A curved mini-edge's crossing above is the chord's or the arc's, near the curve only:
     // whether the point lies on the curve itself is asked of the curve.
     tie_kind const kind = tie_in_view(st.sface, st.loops, q, tie, near);
-    if (!tied && kind == no_tie)
+    if (!tied && kind == no_tie) {
+        // A node's line of sight passing within resabs of the outline grazes it as far as the
+        // model can tell (a face seen nearly edge-on, as where blocks touch and the eye lies a
+        // little off their contact plane): the count stands, but the lines leaving the node are
+        // tested at their middles.
+        if (node) {
+            double const loose = resabs_in_picture(p);
+            if (loose > tie && tie_in_view(st.sface, st.loops, q, loose, near, false) == outline_tie)
+                grazed = true;
+        }
         return w != 0 ? 1 : 0;
+    }
 
     // The point projects onto the boundary without lying on it: it lies behind or before an
     // edge, a corner or an arc (a grid seen along a diagonal, a circle behind another). On the

@@ -198,6 +198,9 @@ TEST_F(OverlappingBodies, RandomBlocksFromFixedSeedsAgreeWithTheRays) {
     for (unsigned seed = 1; seed <= 12; ++seed)
         seeds.push_back(seed);
     seeds.push_back(1244);
+    // Seed 1154 has an edge of one block crossing a face of another at a small angle near the
+    // face's edge: a point inside the block by less than resabs is a tie for the rays.
+    seeds.push_back(1154);
     for (unsigned seed : seeds) {
         out += random_sweep(*this, seed);
         TearDown();

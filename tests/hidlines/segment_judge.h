@@ -85,6 +85,17 @@ inline int decided_hidden(std::vector<solid> const &solids, sight const &view, p
         if (past > 0)
             return 1;
     }
+    // Inside a block by more than rounding but less than resabs, a point lies on the block's
+    // face as far as the modeller can tell: whether its line of sight starts in the material is
+    // a tie (an edge crossing the face at a small angle, near where it leaves the block).
+    for (solid const &s : solids)
+        if (s.what == solid::box && !s.sheet) {
+            position const q = s.local(p);
+            double const depth = std::min({q.x() - s.lo.x(), s.hi.x() - q.x(), q.y() - s.lo.y(), s.hi.y() - q.y(),
+                                           q.z() - s.lo.z(), s.hi.z() - q.z()});
+            if (depth > 1e-9 && depth < 1e-6)
+                return -1;
+        }
     double const limit = view.perspective ? 1.0 : 1e300;
     bool const h = hidden_by(solids, p, e, limit);
     vector const u = normalise(e.make_ortho()), v = normalise(e * u);

@@ -171,6 +171,49 @@ TEST_F(TouchingBodies, AnEdgeAlongAnotherBodysEdgeIsNotHiddenByItsFaces) {
               "");
 }
 
+// Blocks stacked, the eye a few millionths off the plane of their contact, so that the
+// horizontal faces are seen nearly edge-on (drawn from seeds 1212 and 1215 of the sweep). The
+// picture cannot place where an edge of the upper block lying in the contact plane passes onto
+// the lower block's top face, and the line of sight from the part of the edge off that face
+// leaves both blocks; and the ends of an upright edge have lines of sight passing within
+// resabs of outlines of other blocks, above and below, while those from its middle pass clear.
+TEST_F(TouchingBodies, EdgesInAContactPlaneSeenNearlyEdgeOn) {
+    struct view_of {
+        std::vector<std::pair<position, position>> blocks;
+        position eye, target;
+    };
+    position const a_lo(2.1932471312427033, -1.4629920364706883, 0.68749917682433348),
+        a_hi(2.6945941665433031, 0, 1.1217404161895774);
+    view_of const views[] = {
+        {{{position(-1.2693140182505722, -0.76700489171299213, -0.3822660945274175),
+           position(-0.098810467931454093, 0.43585125882297304, 0.21373925622276752)},
+          {position(-1.2182570023573809, -1.0695165277164849, 0.21373925622276752),
+           position(0.20310730343042738, -0.66081362809954924, 1.482462707016273)}},
+         position(-13.893337702245057, -13.75583178399348, 3.6433520944634372),
+         position(0.37883540021970796, -1.935516916842507, 3.643358271614602)},
+        {{{a_lo, a_hi},
+          {position(2.3696737528526253, -0.35734091921369021, 0.1112064853629593),
+           position(3.4270489359915133, 0.52255362083445478, 0.68749917682433348)}},
+         position(-8.4877386383036182, 11.103421017476084, 0.68750390672845041),
+         position(0.73156460264434631, 0.31674477483232172, 0.68749917682433337)},
+        // The same with a third block on the plane of the first's top face, touching it at a
+        // corner only.
+        {{{a_lo, a_hi},
+          {position(2.3696737528526253, -0.35734091921369021, 0.1112064853629593),
+           position(3.4270489359915133, 0.52255362083445478, 0.68749917682433348)},
+          {position(1.21275, 0, a_hi.z()), position(a_lo.x(), 0.800043, 1.91313)}},
+         position(-8.4877386383036182, 11.103421017476084, 0.68750390672845041),
+         position(0.73156460264434631, 0.31674477483232172, 0.68749917682433337)},
+    };
+    for (view_of const &v : views) {
+        TearDown();
+        SetUp();
+        for (auto const &[lo, hi] : v.blocks)
+            add_block(lo, hi);
+        EXPECT_EQ(wrong_edges(v.eye, v.target, 0), "");
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Assemblies drawn at random.
 
@@ -338,6 +381,9 @@ public:
 TEST_F(ARandomAssembly, OfBlocksFromFixedSeedsAgreesWithTheRays) {
     std::vector<unsigned> seeds;
     for (unsigned s = 1; s <= 24; ++s)
+        seeds.push_back(s);
+    // Seeds of views a few millionths off a contact plane, found by the sweep by hand.
+    for (unsigned s : {1153u, 1212u, 1215u, 1262u, 1323u})
         seeds.push_back(s);
     EXPECT_EQ(sweep_of(seeds), "");
 }
