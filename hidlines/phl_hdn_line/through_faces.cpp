@@ -297,22 +297,19 @@ bool run_into_one_another(BODY *x, BODY *y) {
     return found;
 }
 
-}  // namespace
-
-std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
-    std::vector<double> cuts;
-    if (users == 0 || !s || !s->hedge || !s->hedge->curve || !s->hedge->body || !(s->u_end > s->u_start))
-        return cuts;
+// The faces of other bodies whose boxes meet the sub-edge's body, null when there are none (or
+// no view asks).
+std::vector<int> const *faces_beside(SEDGE const *s) {
+    if (users == 0 || !s || !s->hedge || !s->hedge->body)
+        return nullptr;
     if (!index_in_use)
         index_in_use = make_index();
     auto const found = index_in_use->crossed.find(s->hedge->body);
-    if (found == index_in_use->crossed.end())
-        return cuts;
-    // On a face's boundary only where the bodies run into one another (the line may run on from
-    // there along the other's face, as a silhouette lying on a face that it leaves at its edge).
-    for (crossing_of_face const &c : through_the_faces(s, found->second, nullptr, false))
-        if (c.inside || run_into_one_another(s->hedge->body, c.body))
-            cuts.push_back(c.u);
+    return found == index_in_use->crossed.end() ? nullptr : &found->second;
+}
+
+// The cuts in order, one where several meet to rounding.
+std::vector<double> in_order(std::vector<double> cuts, SEDGE const *s) {
     double const rounding = 1e-14 * (fabs(s->u_start) + fabs(s->u_end) + 1.0);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= rounding; }),
@@ -320,15 +317,25 @@ std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
     return cuts;
 }
 
+}  // namespace
+
+std::vector<double> where_the_sedge_runs_through_faces(SEDGE const *s) {
+    std::vector<double> cuts;
+    std::vector<int> const *beside = faces_beside(s);
+    if (!beside || !s->hedge->curve || !(s->u_end > s->u_start))
+        return cuts;
+    // On a face's boundary only where the bodies run into one another (the line may run on from
+    // there along the other's face, as a silhouette lying on a face that it leaves at its edge).
+    for (crossing_of_face const &c : through_the_faces(s, *beside, nullptr, false))
+        if (c.inside || run_into_one_another(s->hedge->body, c.body))
+            cuts.push_back(c.u);
+    return in_order(cuts, s);
+}
+
 std::vector<double> where_the_sedge_meets_faces_it_lies_in(SEDGE const *s) {
     std::vector<double> cuts;
-    if (users == 0 || !s || !s->hedge || !s->hedge->curve || !s->hedge->body || !(s->u_end > s->u_start) ||
-        s->hedge->curve->type() != straight_type)
-        return cuts;
-    if (!index_in_use)
-        index_in_use = make_index();
-    auto const found = index_in_use->crossed.find(s->hedge->body);
-    if (found == index_in_use->crossed.end())
+    std::vector<int> const *beside = faces_beside(s);
+    if (!beside || !s->hedge->curve || !(s->u_end > s->u_start) || s->hedge->curve->type() != straight_type)
         return cuts;
     int const approx = get_phl_evaluation_flag();
     curve const *C = s->hedge->curve;
@@ -338,7 +345,7 @@ std::vector<double> where_the_sedge_meets_faces_it_lies_in(SEDGE const *s) {
     if (!(length > resabs))
         return cuts;
     box const span = enlarge_box(box(A, B), 2 * resabs);
-    for (int k : found->second) {
+    for (int k : *beside) {
         face_of_view const &f = index_in_use->faces[(size_t)k];
         if (!(f.grown && span) || f.hface->surface->type() != plane_type)
             continue;
@@ -372,24 +379,16 @@ std::vector<double> where_the_sedge_meets_faces_it_lies_in(SEDGE const *s) {
                 }
             }
     }
-    double const rounding = 1e-14 * (fabs(s->u_start) + fabs(s->u_end) + 1.0);
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= rounding; }),
-               cuts.end());
-    return cuts;
+    return in_order(cuts, s);
 }
 
 bool sight_runs_into_a_face_it_lies_on(SEDGE const *s, position const &p) {
-    if (users == 0 || !s || !s->hedge || !s->hedge->body)
-        return false;
-    if (!index_in_use)
-        index_in_use = make_index();
-    auto const found = index_in_use->crossed.find(s->hedge->body);
-    if (found == index_in_use->crossed.end())
+    std::vector<int> const *beside = faces_beside(s);
+    if (!beside)
         return false;
     box const at = enlarge_box(box(p, p), 2 * resabs);
     unit_vector const e = direction_to_the_eye(p);
-    for (int k : found->second) {
+    for (int k : *beside) {
         face_of_view const &f = index_in_use->faces[(size_t)k];
         HFACE const *h = f.hface;
         if (!(f.grown && at) || h->surface->type() != plane_type || !h->face || h->face->sides() != 0)

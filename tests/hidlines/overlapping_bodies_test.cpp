@@ -55,37 +55,12 @@ public:
         solids_.push_back(s);
     }
 
-    // Every segment of every result edge at 41 points against the rays where they decide (the
-    // answer kept for the line of sight turned by 1e-7 and by 1e-3): a line for each result edge
-    // with a wrong point, empty when none is, or a line saying the computation failed.
+    // Every segment of every result edge at 41 points against the rays where they decide.
     std::string wrong_edges(position const &eye, position const &target, int perspective) {
-        if (!compute(eye, target, perspective).ok())
-            return "the computation failed\n";
-        std::string out;
-        for (int i = 0; i < results_.count(); ++i) {
-            PHL_EDGE const *r = static_cast<PHL_EDGE const *>(results_[i]);
-            int wrong = 0;
-            std::string first;
-            for (PHL_SEGMENT *s = r->segment(); s; s = s->next())
-                for (int k = 0; k <= 40; ++k) {
-                    double const f = 0.005 + 0.99 * k / 40;
-                    double const t = s->start_pt() + f * (s->end_pt() - s->start_pt());
-                    position const p = point_of(r, t);
-                    int const h = decided_hidden(p, 1e-7);
-                    if (h < 0 || decided_hidden(p, 1e-3) != h)
-                        continue;
-                    bool const given_hidden = s->visibility() == PHL_SEGMENT::PHL_SEG_HIDDEN;
-                    if (given_hidden != (h == 1) && ++wrong == 1) {
-                        char at[200];
-                        snprintf(at, sizeof at, " given %s at t %.4g (%.6g %.6g %.6g)",
-                                 given_hidden ? "hidden" : "seen", t, p.x(), p.y(), p.z());
-                        first = at;
-                    }
-                }
-            if (wrong)
-                out += "result edge " + std::to_string(i) + ": " + std::to_string(wrong) + " wrong," + first + "\n";
-        }
-        return out;
+        std::vector<double> fractions;
+        for (int k = 0; k <= 40; ++k)
+            fractions.push_back(0.005 + 0.99 * k / 40);
+        return wrong_edges_at(fractions, eye, target, perspective);
     }
 
     // The eyes of the named models: round the middle at a few distances, parallel and in

@@ -67,40 +67,9 @@ public:
             solids_.push_back({solid::box, lo, hi});
     }
 
-    // Every segment of every result edge, at nine points, against the rays where they decide
-    // (the answer kept for the line of sight turned by 1e-7 and by 1e-3): a line for each result
-    // edge with a wrong point, empty when none is, or a line saying the computation failed.
+    // Every segment of every result edge, at nine points, against the rays where they decide.
     std::string wrong_edges(position const &eye, position const &target, int perspective, int *points = nullptr) {
-        if (!compute(eye, target, perspective).ok())
-            return "the computation failed\n";
-        std::string out;
-        int seen_points = 0;
-        for (int i = 0; i < results_.count(); ++i) {
-            PHL_EDGE const *r = static_cast<PHL_EDGE const *>(results_[i]);
-            int wrong = 0;
-            std::string first;
-            for (PHL_SEGMENT *s = r->segment(); s; s = s->next())
-                for (double f : {0.02, 0.15, 0.3, 0.4, 0.5, 0.6, 0.7, 0.85, 0.98}) {
-                    double const t = s->start_pt() + f * (s->end_pt() - s->start_pt());
-                    position const p = point_of(r, t);
-                    ++seen_points;
-                    int const h = decided_hidden(p, 1e-7);
-                    if (h < 0 || decided_hidden(p, 1e-3) != h)
-                        continue;
-                    bool const given_hidden = s->visibility() == PHL_SEGMENT::PHL_SEG_HIDDEN;
-                    if (given_hidden != (h == 1) && ++wrong == 1) {
-                        char at[200];
-                        snprintf(at, sizeof at, " given %s at t %.4g (%.6g %.6g %.6g)",
-                                 given_hidden ? "hidden" : "seen", t, p.x(), p.y(), p.z());
-                        first = at;
-                    }
-                }
-            if (wrong)
-                out += "result edge " + std::to_string(i) + ": " + std::to_string(wrong) + " wrong," + first + "\n";
-        }
-        if (points)
-            *points = seen_points;
-        return out;
+        return wrong_edges_at({0.02, 0.15, 0.3, 0.4, 0.5, 0.6, 0.7, 0.85, 0.98}, eye, target, perspective, points);
     }
 };
 
