@@ -82,6 +82,12 @@ double revolved_distance(position const &p, double r0, double r1, double h) {
     return inside ? -d : d;
 }
 
+// The answer a point at a signed distance from a body (negative inside) must give: on within
+// resabs.
+point_body_containment by_distance(double dist) {
+    return fabs(dist) <= resabs ? point_body_boundary : dist < 0 ? point_body_inside : point_body_outside;
+}
+
 double block_distance(position const &p, position const &lo, position const &hi) {
     double outside = 0, inside = 1e300;
     for (int a = 0; a < 3; ++a) {
@@ -407,9 +413,7 @@ TEST_F(PointInBody, CornersAreOnByTheirDistance) {
                     position const p = at + (k * resabs) * d;
                     // The distance in model space: the block's own, times the scale.
                     double const dist = block_distance(p * back, lo, hi) * pl.T.scaling();
-                    point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
-                                                        : dist < 0          ? point_body_inside
-                                                                            : point_body_outside;
+                    point_body_containment const want = by_distance(dist);
                     if (k < 1) {
                         ASSERT_EQ(want, point_body_boundary);
                     }
@@ -470,9 +474,7 @@ TEST_F(PointInBody, RandomBlocksNearTheirBoundaryAgreeWithTheirDistance) {
             double const dist = block_distance(p * back, lo, hi) * scale;
             if (fabs(dist) > 0.999 * resabs && fabs(dist) < 1.001 * resabs)
                 continue;
-            point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
-                                                : dist < 0          ? point_body_inside
-                                                                    : point_body_outside;
+            point_body_containment const want = by_distance(dist);
             point_body_containment const got = point_in_body(p, body);
             ++judged;
             if (got != want && ++wrong <= 5)
@@ -530,9 +532,7 @@ TEST_F(PointInBody, RoundSolidsNearTheirCirclesAgreeWithTheirDistance) {
                 double const dist = all[which].distance(p * back) * scale;
                 if (fabs(dist) > 0.999 * resabs && fabs(dist) < 1.001 * resabs)
                     continue;
-                point_body_containment const want = fabs(dist) <= resabs ? point_body_boundary
-                                                    : dist < 0          ? point_body_inside
-                                                                        : point_body_outside;
+                point_body_containment const want = by_distance(dist);
                 point_body_containment const got = point_in_body(p, body);
                 ++judged;
                 if (got != want && ++wrong <= 5)
